@@ -1,0 +1,30 @@
+#include "log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace qel {
+
+namespace {
+LogHook g_hook = nullptr;
+}
+
+void LogText(int priority, const char* text) {
+    if (text == nullptr) text = "";
+    syslog(priority, "%s", text);
+    if (g_hook != nullptr) g_hook(priority, text);
+}
+
+void LogFormat(int priority, const char* fmt, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) buf[0] = '\0';
+    LogText(priority, buf);
+}
+
+void SetLogHook(LogHook hook) { g_hook = hook; }
+
+}  // namespace qel
