@@ -1,0 +1,6 @@
+#include "sw_arch.h"
+
+const std::string& SStringaEmpty::StringaEmpty() {
+    static const std::string empty;
+    return empty;
+}
