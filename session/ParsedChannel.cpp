@@ -1,0 +1,490 @@
+#include "ParsedChannel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <limits>
+#include <new>
+
+#include "log.h"
+#include "memory-mapped-array.h"
+
+namespace {
+
+typedef SVqValoreBase<float> Rec;
+
+std::string Assoluto(const std::string& p) {
+    if (p.empty() || p[0] == '/') return p;
+    std::string cwd;
+    std::vector<char> buf(4096);
+    for (;;) {
+        if (getcwd(buf.data(), buf.size())) {
+            cwd = buf.data();
+            break;
+        }
+        if (errno != ERANGE || buf.size() > (1u << 20)) return p;
+        buf.resize(buf.size() * 2);
+    }
+    if (cwd.empty() || cwd.back() != '/') cwd += '/';
+    return cwd + p;
+}
+
+std::string CartellaTemporanea() {
+    const char* t = std::getenv("TMPDIR");
+    std::string d = (t && *t) ? std::string(t) : std::string("/tmp");
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return Assoluto(d);
+}
+
+void LogNoMem() {
+    qel::LogText(LOG_ERR, "ERROR: Can't alloc mem for channel");
+}
+
+}  // namespace
+
+CParsedChannel::CParsedChannel(const std::string& name, const std::string& basePath, s32 id, bool filter)
+    : m_filter(filter),
+      m_numDec(0),
+      m_numDecSet(false),
+      m_frequenza(0.0f),
+      m_intervallo(0),
+      m_tMin(std::numeric_limits<u64>::max()),
+      m_tMax(0),
+      m_vMin(FLT_MAX),
+      m_vMax(-FLT_MAX),
+      m_speed(false),
+      m_accLat(false),
+      m_bitField(false),
+      m_fid(0),
+      m_sampleFmt(kSMPL_FMT_VOID),
+      m_flags(0),
+      m_raw(false),
+      m_intero(false),
+      m_id(id),
+      m_idInDevice(0),
+      m_typeInDevice(kTIPO_CH_TS3_GENERIC),
+      m_loggerCode(0),
+      m_loggerSerial(0),
+      m_scalinato(false),
+      m_memorizzato(true) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), ".%03u.tmp", static_cast<unsigned>(id));
+    CreaStore(Assoluto(basePath + suffix));
+    SetName(name);
+}
+
+// The store is a file of our own, created new: the name beside the data file
+// when it is free, else a unique file in the temporary folder. When neither
+// can be made the samples stay in memory.
+void CParsedChannel::CreaStore(const std::string& beside) {
+    std::string path = beside;
+    int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string tmpl = CartellaTemporanea() + "/telvano-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        fd = mkostemp(buf.data(), O_CLOEXEC);
+        path = fd >= 0 ? std::string(buf.data()) : std::string();
+    }
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        unlink(path.c_str());
+        return;
+    }
+    m_storeDev = st.st_dev;
+    m_storeIno = st.st_ino;
+    m_storePath = path;
+    MemoryMappedArray* mma =
+        new (std::nothrow) MemoryMappedArray(path, sizeof(Rec), MemoryMappedArray::eModeAppend, false, false);
+    struct stat cur;
+    bool stesso = mma && lstat(path.c_str(), &cur) == 0 && S_ISREG(cur.st_mode) && cur.st_dev == m_storeDev &&
+                  cur.st_ino == m_storeIno;
+    close(fd);
+    if (!stesso) {
+        delete mma;
+        RimuoviStore();
+        return;
+    }
+    m_store.reset(mma);
+}
+
+// Removes the store only while its path still names the file created.
+void CParsedChannel::RimuoviStore() {
+    if (m_storePath.empty()) return;
+    struct stat st;
+    if (lstat(m_storePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_storeDev &&
+        st.st_ino == m_storeIno)
+        unlink(m_storePath.c_str());
+    m_storePath.clear();
+}
+
+CParsedChannel::~CParsedChannel() {
+    m_store.reset();
+    RimuoviStore();
+}
+
+// ---------------------------------------------------------------------------
+// Store access, the same for a file store and the in-memory fallback.
+
+// Appends one zeroed record. The records may move in memory when the store
+// grows: the base is found again from the new record, so the last and
+// previous records are never lost to a move.
+CParsedChannel::Rec* CParsedChannel::Spingi() {
+    Rec* el = nullptr;
+    if (m_store) {
+        u8* p = nullptr;
+        m_store->PushBackNewElement(p);
+        el = reinterpret_cast<Rec*>(p);
+    } else if (m_memMode == MemoryMappedArray::eModeAppend) {
+        try {
+            m_mem.emplace_back();
+            el = &m_mem.back();
+        } catch (...) {
+            el = nullptr;
+        }
+    }
+    if (!el) return nullptr;
+    m_base = el - m_nAppesi;
+    ++m_nAppesi;
+    return el;
+}
+
+u64 CParsedChannel::Caricati() const {
+    if (m_store) return m_store->GetTotalSize();
+    return m_memMode == MemoryMappedArray::eModeClosed ? 0 : m_mem.size();
+}
+
+// Every reload and close forgets the records being appended.
+CParsedChannel::Rec* CParsedChannel::Carica(int mode, u64& n) {
+    Dimentica();
+    m_base = nullptr;
+    m_nAppesi = 0;
+    n = 0;
+    if (m_store) {
+        u8* base = nullptr;
+        m_store->ReinitWithMode(static_cast<MemoryMappedArray::eModes>(mode), base);
+        n = m_store->GetTotalSize();
+        return n ? reinterpret_cast<Rec*>(base) : nullptr;
+    }
+    m_memMode = mode;
+    n = m_mem.size();
+    return n ? m_mem.data() : nullptr;
+}
+
+void CParsedChannel::Chiudi() {
+    Dimentica();
+    m_base = nullptr;
+    m_nAppesi = 0;
+    if (m_store)
+        m_store->CloseAndFlush();
+    else
+        m_memMode = MemoryMappedArray::eModeClosed;
+}
+
+bool CParsedChannel::IsMemValid() const {
+    return m_store ? m_store->IsValid() : true;
+}
+
+// ---------------------------------------------------------------------------
+// Appending
+
+u32 CParsedChannel::AddValore(u64 t, float v) {
+    Rec* last = Ultimo();
+    Rec* prev = Precedente();
+    if (last && t <= last->tempo) return kOutOfOrder;
+    if (m_filter && last && prev && last->valore == v && prev->valore == v) {
+        last->tempo = t;
+        return kFolded;
+    }
+    Rec* el = Spingi();
+    if (!el) {
+        Dimentica();
+        LogNoMem();
+        return kNoMemory;
+    }
+    el->tempo = t;
+    el->valore = v;
+    m_hasPrev = m_hasLast;
+    m_prevIdx = m_lastIdx;
+    m_hasLast = true;
+    m_lastIdx = m_nAppesi - 1;
+    last = Ultimo();
+    prev = Precedente();
+    if (prev) ++m_istogramma[last->tempo - prev->tempo];
+    if (v > m_vMax) m_vMax = v;
+    if (v < m_vMin) m_vMin = v;
+    if (t > m_tMax) m_tMax = t;
+    if (t < m_tMin) m_tMin = t;
+    return kStored;
+}
+
+void CParsedChannel::AddValori(u64 t0, u64 dt, u32 n, const float* values) {
+    if (!values || n == 0) return;
+    const bool hadLast = m_hasLast;
+    const u64 lastIdx = m_lastIdx;
+    bool scrittoUltimo = false;
+    for (u32 i = 0; i < n; ++i) {
+        Rec* el = Spingi();
+        scrittoUltimo = el != nullptr;
+        if (!el) {
+            LogNoMem();
+            continue;
+        }
+        el->tempo = t0 + static_cast<u64>(i) * dt;
+        el->valore = values[i];
+        if (values[i] > m_vMax) m_vMax = values[i];
+        if (values[i] < m_vMin) m_vMin = values[i];
+    }
+    m_hasPrev = hadLast;
+    m_prevIdx = lastIdx;
+    m_hasLast = scrittoUltimo;
+    m_lastIdx = scrittoUltimo ? m_nAppesi - 1 : 0;
+    u64 fine = t0 + static_cast<u64>(n) * dt;
+    if (fine > m_tMax) m_tMax = fine;
+    if (t0 < m_tMin) m_tMin = t0;
+}
+
+void CParsedChannel::ChiusoAggiuntaValori() {
+    Chiudi();
+}
+
+void CParsedChannel::ImpostaNuovoInizio(u64 oldStart, u64 newStart) {
+    const u64 d = newStart - oldStart;
+    u64 n = 0;
+    Rec* r = Carica(MemoryMappedArray::eModeReadWrite, n);
+    for (u64 i = 0; r && i < n; ++i) r[i].tempo += d;
+    Chiudi();
+    m_tMin += d;
+    m_tMax += d;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+u64 CParsedChannel::GetNumValori() {
+    u64 n = Caricati();
+    if (n == 0) Carica(MemoryMappedArray::eModeReadSequential, n);
+    return n;
+}
+
+u64 CParsedChannel::GetNumValoriFromTo(u64 from, u64 to) {
+    u64 n = 0;
+    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, n);
+    u64 k = 0;
+    for (u64 i = 0; r && i < n; ++i) {
+        if (r[i].tempo >= to) break;
+        if (r[i].tempo >= from) ++k;
+    }
+    return k;
+}
+
+u64 CParsedChannel::GetValori_dd_non_alloc(double* times, double* values, s32 n) {
+    u64 count = 0;
+    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
+    if (static_cast<s64>(n) < static_cast<s64>(count) || !r) return 0;
+    for (u64 i = 0; i < count; ++i) {
+        times[i] = static_cast<double>(r[i].tempo) * 1e-6;
+        values[i] = static_cast<double>(r[i].valore);
+    }
+    return count;
+}
+
+u64 CParsedChannel::GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times, double* values, s32 n) {
+    u64 count = 0;
+    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
+    const u64 cap = n > 0 ? static_cast<u64>(n) : 0;
+    u64 k = 0;
+    for (u64 i = 0; r && i < count; ++i) {
+        if (r[i].tempo >= to) break;
+        if (r[i].tempo < from) continue;
+        if (k < cap) {
+            times[k] = static_cast<double>(r[i].tempo) * 1e-6;
+            values[k] = static_cast<double>(r[i].valore);
+        }
+        ++k;
+    }
+    return k;
+}
+
+u64 CParsedChannel::GetValori(Rec* out, u64 n) {
+    u64 count = 0;
+    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
+    if (n < count || !r) return 0;
+    for (u64 i = 0; i < count; ++i) out[i] = r[i];
+    return count;
+}
+
+bool CParsedChannel::GetNumValoriEvery(u64 dt, u64 from, u64 to, u32& count) {
+    if (dt == 0 || GetNumValori() == 0) return true;
+    count += static_cast<u32>((to - from) / dt);
+    return true;
+}
+
+u64 CParsedChannel::GetTempoMinimo() const {
+    return Caricati() ? m_tMin : 0;
+}
+
+u64 CParsedChannel::GetTempoMassimo() const {
+    return Caricati() ? m_tMax : 1;
+}
+
+float CParsedChannel::GetMinimo() const {
+    return m_vMin == FLT_MAX ? -1.0f : m_vMin;
+}
+
+float CParsedChannel::GetMassimo() const {
+    return m_vMax == -FLT_MAX ? 1.0f : m_vMax;
+}
+
+// ---------------------------------------------------------------------------
+// Resampling
+
+namespace {
+
+inline void Scrivi(float* out, u64 pos, u64, float v) {
+    out[pos] = v;
+}
+
+inline void Scrivi(Rec* out, u64 pos, u64 t, float v) {
+    out[pos].tempo = t;
+    out[pos].valore = v;
+}
+
+}  // namespace
+
+template <typename T>
+bool CParsedChannel::Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count) {
+    for (u64 i = 0; i < count; ++i) Scrivi(out, static_cast<u64>(first) + i, 0, 0.0f);
+    if (dt == 0) return true;
+    u64 nrec = 0;
+    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, nrec);
+    const u32 n = static_cast<u32>((to - from) / dt);
+    if (!r || nrec == 0) return true;
+
+    u64 idx = 0;
+    const Rec* ricordato = &r[0];
+    auto cammina = [&](u64 t) {
+        while (idx < nrec && r[idx].tempo < t) ricordato = &r[idx++];
+        return idx < nrec;
+    };
+
+    u64 t = from;
+    u32 scritti = 0;
+    float ultimo = 0.0f;
+    bool ok = cammina(t);
+    while (ok && scritti < n) {
+        float v;
+        if (scalinato) {
+            v = ricordato->valore;
+        } else {
+            const Rec& a = *ricordato;
+            const Rec& b = r[idx];
+            if (b.tempo == a.tempo) {
+                v = a.valore;
+            } else {
+                double va = a.valore, vb = b.valore;
+                double f = static_cast<double>(t - a.tempo) / static_cast<double>(b.tempo - a.tempo);
+                v = static_cast<float>(va + (vb - va) * f);
+            }
+        }
+        if (scritti < count) Scrivi(out, static_cast<u64>(first) + scritti, t, v);
+        ultimo = v;
+        ++scritti;
+        t += dt;
+        ok = cammina(t);
+    }
+    for (u32 k = scritti; k < n && k < count; ++k)
+        Scrivi(out, static_cast<u64>(first) + k, from + static_cast<u64>(k) * dt, ultimo);
+    return true;
+}
+
+bool CParsedChannel::GetValoriOgni(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count) {
+    return Ricampiona(m_scalinato, dt, from, to, out, first, count);
+}
+
+bool CParsedChannel::GetValoriOgni(u64 dt, u64 from, u64 to, Rec* out, u32 first, u32 count) {
+    return Ricampiona(m_scalinato, dt, from, to, out, first, count);
+}
+
+bool CParsedChannel::GetValoriOgniScalinato(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count) {
+    return Ricampiona(true, dt, from, to, out, first, count);
+}
+
+bool CParsedChannel::GetValoriOgniScalinato(u64 dt, u64 from, u64 to, Rec* out, u32 first, u32 count) {
+    return Ricampiona(true, dt, from, to, out, first, count);
+}
+
+bool CParsedChannel::GetValoriOgniNonScalinato(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count) {
+    return Ricampiona(false, dt, from, to, out, first, count);
+}
+
+bool CParsedChannel::GetValoriOgniNonScalinato(u64 dt, u64 from, u64 to, Rec* out, u32 first, u32 count) {
+    return Ricampiona(false, dt, from, to, out, first, count);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+void CParsedChannel::SetName(const std::string& name) {
+    m_name = name;
+    for (char& c : m_name)
+        if (c == '%') c = '_';
+}
+
+void CParsedChannel::SetStrUnits(const std::wstring& units) {
+    m_units.clear();
+    for (wchar_t c : units) m_units += static_cast<char>(static_cast<unsigned char>(c & 0xFF));
+}
+
+void CParsedChannel::SetFrequenza(float f) {
+    if (!(f > 0.0f)) {
+        m_frequenza = 0.0f;
+        m_intervallo = 0;
+        return;
+    }
+    m_frequenza = f;
+    double us = (1.0 / static_cast<double>(f)) * 1e6;
+    m_intervallo = us >= 18446744073709551615.0 ? std::numeric_limits<u64>::max() : static_cast<u64>(us);
+}
+
+void CParsedChannel::SetIntervallo(u64 us) {
+    if (us == 0) {
+        m_intervallo = 0;
+        m_frequenza = 0.0f;
+        return;
+    }
+    m_intervallo = us;
+    m_frequenza = static_cast<float>(1.0 / (static_cast<double>(us) * 1e-6));
+}
+
+void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
+    if (m_istogramma.empty()) return;
+    out << '\n';
+    u64 total = 0;
+    for (const auto& kv : m_istogramma) total += kv.second;
+    out << m_name << " - Type: " << static_cast<u32>(m_typeInDevice) << " - Index: " << m_idInDevice
+        << " - Period (ms): " << m_intervallo / 1000 << " - Correct Sampling Period: ";
+    auto it = m_istogramma.find(m_intervallo);
+    if (it != m_istogramma.end() && total != 0) {
+        u64 c = it->second;
+        out << c * 100 / total << " % [ " << c << " out of " << total << " ] ";
+    } else {
+        out << " 0 % - total samples: " << total;
+    }
+    out << '\n';
+    out << "Sampling Interval:";
+    for (const auto& kv : m_istogramma)
+        out << std::right << std::setfill(' ') << std::setw(9) << kv.first / 1000;
+    out << '\n';
+    out << "Number of Samples:";
+    for (const auto& kv : m_istogramma) out << std::right << std::setfill(' ') << std::setw(9) << kv.second;
+    out << '\n';
+}

@@ -1,0 +1,230 @@
+// A parsed channel: one logged channel of one data file, its attributes and
+// its time-stamped samples, kept in a temporary sample store between queries.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qel_funzioni_struct.h"
+#include "qel_types.h"
+
+class MemoryMappedArray;
+
+#pragma pack(push, 1)
+// One sample: time in microseconds, then the value.
+template <typename T>
+struct SVqValoreBase {
+    SVqValoreBase() : tempo(0), valore(0) {}
+    SVqValoreBase(u64 t, T v) : tempo(t), valore(v) {}
+    u64 tempo;
+    T valore;
+};
+#pragma pack(pop)
+static_assert(sizeof(SVqValoreBase<float>) == 12, "a sample record is 12 bytes");
+
+// Read access to a channel.
+class IVqChannel {
+  public:
+    virtual ~IVqChannel() {}
+    virtual bool GetNumValoriEvery(u64 dt, u64 from, u64 to, u32& count) = 0;
+    // Copies every sample (times in seconds) when n is not smaller than the
+    // count; returns the count, or 0 when nothing was written.
+    virtual u64 GetValori_dd_non_alloc(double* times, double* values, s32 n) = 0;
+    // Copies the samples with from <= time < to, at most n of them; returns
+    // the number of samples in range.
+    virtual u64 GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times, double* values, s32 n) = 0;
+    virtual const std::string& GetName() const = 0;
+    virtual const std::string& GetStrUnits() const = 0;
+    virtual int GetNumDec() const = 0;
+    virtual bool GetUseNumDec() const = 0;
+    virtual std::string GetStrFunzione() const = 0;
+    virtual float GetFrequenza() const = 0;
+    virtual u64 GetIntervallo() const = 0;
+    virtual u64 GetNumValori() = 0;
+    virtual u64 GetNumValoriFromTo(u64 from, u64 to) = 0;
+    virtual u64 GetTempoMinimo() const = 0;
+    virtual u64 GetTempoMassimo() const = 0;
+    virtual float GetMinimo() const = 0;
+    virtual float GetMassimo() const = 0;
+    virtual bool IsSpeedChannel() const = 0;
+    virtual bool IsAccLatChannel() const = 0;
+    virtual bool IsBitField() const = 0;
+    virtual u32 GetFID() const = 0;
+    virtual u32 GetFlags() const = 0;
+    virtual bool IsRawValues() const = 0;
+    virtual bool IsIntero() const = 0;
+    virtual u16 GetIdInDevice() const = 0;
+    virtual u16 GetLoggerCode() const = 0;
+    virtual u32 GetLoggerSerialNumber() const = 0;
+};
+
+class CParsedChannel : public IVqChannel {
+  public:
+    // AddValore results.
+    enum { kStored = 0, kFolded = 1, kOutOfOrder = 2, kNoMemory = 3 };
+
+    // name: channel name; basePath: the data file path the temporary store
+    // is named after; id: channel number; filter: duplicate filter.
+    CParsedChannel(const std::string& name, const std::string& basePath, s32 id, bool filter);
+    ~CParsedChannel() override;
+
+    CParsedChannel(const CParsedChannel&) = delete;
+    CParsedChannel& operator=(const CParsedChannel&) = delete;
+
+    // IVqChannel
+    bool GetNumValoriEvery(u64 dt, u64 from, u64 to, u32& count) override;
+    u64 GetValori_dd_non_alloc(double* times, double* values, s32 n) override;
+    u64 GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times, double* values, s32 n) override;
+    const std::string& GetName() const override { return m_name; }
+    const std::string& GetStrUnits() const override { return m_units; }
+    int GetNumDec() const override { return m_numDec; }
+    bool GetUseNumDec() const override { return m_numDecSet; }
+    std::string GetStrFunzione() const override { return std::string(); }
+    float GetFrequenza() const override { return m_frequenza; }
+    u64 GetIntervallo() const override { return m_intervallo; }
+    u64 GetNumValori() override;
+    u64 GetNumValoriFromTo(u64 from, u64 to) override;
+    u64 GetTempoMinimo() const override;
+    u64 GetTempoMassimo() const override;
+    float GetMinimo() const override;
+    float GetMassimo() const override;
+    bool IsSpeedChannel() const override { return m_speed; }
+    bool IsAccLatChannel() const override { return m_accLat; }
+    bool IsBitField() const override { return m_bitField; }
+    u32 GetFID() const override { return m_fid; }
+    u32 GetFlags() const override { return m_flags; }
+    bool IsRawValues() const override { return m_raw; }
+    bool IsIntero() const override { return m_intero; }
+    u16 GetIdInDevice() const override { return m_idInDevice; }
+    u16 GetLoggerCode() const override { return m_loggerCode; }
+    u32 GetLoggerSerialNumber() const override { return m_loggerSerial; }
+
+    // Appending (by the parsers).
+    virtual u32 AddValore(u64 t, float v);
+    virtual void AddValori(u64 t0, u64 dt, u32 n, const float* values);
+
+    // Resampling every dt from `from` to `to` into positions first ..
+    // first + count - 1 of out.
+    virtual bool GetValoriOgni(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count);
+    virtual bool GetValoriOgni(u64 dt, u64 from, u64 to, SVqValoreBase<float>* out, u32 first, u32 count);
+    virtual bool GetValoriOgniScalinato(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count);
+    virtual bool GetValoriOgniScalinato(u64 dt, u64 from, u64 to, SVqValoreBase<float>* out, u32 first,
+                                        u32 count);
+    virtual bool GetValoriOgniNonScalinato(u64 dt, u64 from, u64 to, float* out, u32 first, u32 count);
+    virtual bool GetValoriOgniNonScalinato(u64 dt, u64 from, u64 to, SVqValoreBase<float>* out, u32 first,
+                                           u32 count);
+    // Copies every record when n is not smaller than the count; returns the
+    // count, or 0 when nothing was written.
+    virtual u64 GetValori(SVqValoreBase<float>* out, u64 n);
+
+    // Ends appending: the records go to the temporary store.
+    void ChiusoAggiuntaValori();
+    // Shifts every sample time by newStart - oldStart (modular).
+    void ImpostaNuovoInizio(u64 oldStart, u64 newStart);
+
+    // Attributes.
+    void SetName(const std::string& name);  // every '%' becomes '_'
+    void SetStrUnits(const std::string& units) { m_units = units; }
+    void SetStrUnits(const std::wstring& units);
+    void SetNumDec(int n) {
+        m_numDec = n;
+        m_numDecSet = true;
+    }
+    void SetFrequenza(float f);
+    void SetIntervallo(u64 us);
+    void SetIfSpeedChannel(bool b) { m_speed = b; }
+    void SetIfAccLatChannel(bool b) { m_accLat = b; }
+    void SetIfBitField(bool b) { m_bitField = b; }
+    void SetFID(u32 fid) { m_fid = fid; }
+    void SetSampleFmt(e_smpl_fmt fmt) { m_sampleFmt = fmt; }
+    e_smpl_fmt GetSampleFmt() const { return m_sampleFmt; }
+    void SetFlags(u32 f) { m_flags = f; }
+    void SetIfRawValues(bool b) { m_raw = b; }
+    void SetIfIntero(bool b) { m_intero = b; }
+    void SetIdInDevice(u16 id) { m_idInDevice = id; }
+    void SetTypeInDevice(e_tipo_ch_qel t) { m_typeInDevice = t; }
+    e_tipo_ch_qel GetTypeInDevice() const { return m_typeInDevice; }
+    void SetLoggerCode(u16 c) { m_loggerCode = c; }
+    void SetLoggerSerialNumber(u32 s) { m_loggerSerial = s; }
+    void SetScalinato(bool b) { m_scalinato = b; }
+    bool IsScalinato() const { return m_scalinato; }
+    void SetMemorizzato(bool b) { m_memorizzato = b; }
+    bool IsMemorizzato() const { return m_memorizzato; }
+    void SetStrFunzione(const std::string&) {}
+    s32 GetID() const { return m_id; }
+    bool IsMemValid() const;
+
+    // Sampling report of the intervals seen by AddValore.
+    void PrintAcquisitionQualityData(std::ostream& out) const;
+
+    // Path of the temporary sample store (absolute), empty when the samples
+    // are held in memory only.
+    const std::string& GetStorePath() const { return m_storePath; }
+
+  private:
+    typedef SVqValoreBase<float> Rec;
+
+    void CreaStore(const std::string& beside);
+    void RimuoviStore();
+    Rec* Spingi();
+    Rec* Ultimo() const { return m_hasLast ? m_base + m_lastIdx : nullptr; }
+    Rec* Precedente() const { return m_hasPrev ? m_base + m_prevIdx : nullptr; }
+    // Records held right now (0 while closed).
+    u64 Caricati() const;
+    // Reloads in the given mode; the records and their count.
+    Rec* Carica(int mode, u64& n);
+    void Chiudi();
+    void Dimentica() {
+        m_hasLast = false;
+        m_hasPrev = false;
+    }
+    template <typename T>
+    bool Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count);
+
+    bool m_filter;
+    std::unique_ptr<MemoryMappedArray> m_store;  // null: records held in m_mem
+    std::string m_storePath;
+    dev_t m_storeDev = 0;
+    ino_t m_storeIno = 0;
+    std::vector<Rec> m_mem;
+    int m_memMode = 2;
+    std::string m_name;
+    std::string m_units;
+    int m_numDec;
+    bool m_numDecSet;
+    float m_frequenza;
+    u64 m_intervallo;
+    // The last and previous appended records, as indexes from the base of
+    // the records being appended.
+    Rec* m_base = nullptr;
+    u64 m_nAppesi = 0;
+    bool m_hasLast = false;
+    bool m_hasPrev = false;
+    u64 m_lastIdx = 0;
+    u64 m_prevIdx = 0;
+    u64 m_tMin;
+    u64 m_tMax;
+    float m_vMin;
+    float m_vMax;
+    bool m_speed;
+    bool m_accLat;
+    bool m_bitField;
+    u32 m_fid;
+    e_smpl_fmt m_sampleFmt;
+    u32 m_flags;
+    bool m_raw;
+    bool m_intero;
+    s32 m_id;
+    u16 m_idInDevice;
+    e_tipo_ch_qel m_typeInDevice;
+    u16 m_loggerCode;
+    u32 m_loggerSerial;
+    bool m_scalinato;
+    bool m_memorizzato;
+    std::map<u64, u64> m_istogramma;
+};

@@ -1,0 +1,5 @@
+#include "vq-gps.h"
+
+SVqGpsSample::SVqGpsSample() : tempo(0.0) {}
+
+SVqGpsSample::~SVqGpsSample() {}

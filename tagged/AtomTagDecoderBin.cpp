@@ -1,0 +1,363 @@
+#include "AtomTagDecoderBin.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+const u32 kHeader = 12;
+const u32 kFooter = 8;
+const u32 kMinTag = kHeader + kFooter;
+const u32 kStop = 0xFFFFFFFFu;
+
+u32 LeggiU32(const u8* p) {
+    return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+           static_cast<u32>(p[3]) << 24;
+}
+
+u16 LeggiU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
+
+void ScriviU32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v);
+    p[1] = static_cast<u8>(v >> 8);
+    p[2] = static_cast<u8>(v >> 16);
+    p[3] = static_cast<u8>(v >> 24);
+}
+
+u32 Somma(const u8* p, u32 n) {
+    u32 s = 0;
+    if (!p) return 0;
+    for (u32 i = 0; i < n; ++i) s += p[i];
+    return s;
+}
+
+bool MarcatoriHeader(const u8* h) { return h[0] == '<' && h[1] == 'h' && h[11] == '>'; }
+
+bool MarcatoriFooter(const u8* f) { return f[0] == '<' && f[7] == '>'; }
+
+// The bytes match the name's characters up to its terminator; a null name
+// matches anything.
+bool NomeCorrisponde(const u8* b, const char* name) {
+    if (!name) return true;
+    for (int i = 0; i < 4; ++i) {
+        if (name[i] == '\0') return true;
+        if (b[i] != static_cast<u8>(name[i])) return false;
+    }
+    return true;
+}
+
+// All four bytes equal the name padded with zero bytes.
+bool NomeEsatto(const u8* b, const char* name, size_t len) {
+    if (len > 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const u8 c = i < len ? static_cast<u8>(name[i]) : 0;
+        if (b[i] != c) return false;
+    }
+    return true;
+}
+
+bool NomeEsatto(const u8* b, const char* name) {
+    if (!name) return true;
+    size_t len = 0;
+    while (len < 5 && name[len] != '\0') ++len;
+    return NomeEsatto(b, name, len);
+}
+
+bool NomeInLista(const u8* b, const std::list<std::string>& names) {
+    for (const std::string& n : names)
+        if (NomeEsatto(b, n.data(), n.size())) return true;
+    return false;
+}
+
+// The footer name repeats the header name up to and including its first
+// zero byte.
+bool NomiCoincidono(const u8* h, const u8* f) {
+    for (int i = 0; i < 4; ++i) {
+        if (f[i] != h[i]) return false;
+        if (h[i] == 0) return true;
+    }
+    return true;
+}
+
+std::string NomeDa(const u8* b) {
+    size_t n = 0;
+    while (n < 4 && b[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(b), n);
+}
+
+enum class Prova { QualsiasiNome, UnNome, Lista };
+
+struct SCriterio {
+    Prova prova;
+    const char* nome;
+    const std::list<std::string>* nomi;
+};
+
+// Whether a valid tag starts at p; the caller guarantees p + 12 <= size.
+// Sums are 64-bit so that no length wraps.
+bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, u32& n) {
+    const u8* h = buf + p;
+    if (!MarcatoriHeader(h)) return false;
+    if (c.prova == Prova::UnNome && !NomeCorrisponde(h + 2, c.nome)) return false;
+    if (c.prova == Prova::Lista && !NomeInLista(h + 2, *c.nomi)) return false;
+    n = LeggiU32(h + 6);
+    const u64 fine = p + kHeader + n;
+    if (fine + kFooter > size) return false;
+    const u8* f = buf + fine;
+    if (!MarcatoriFooter(f)) return false;
+    switch (c.prova) {
+        case Prova::QualsiasiNome:
+            if (!NomiCoincidono(h + 2, f + 1)) return false;
+            break;
+        case Prova::UnNome:
+            if (!NomeCorrisponde(f + 1, c.nome)) return false;
+            break;
+        case Prova::Lista:
+            if (!NomeInLista(f + 1, *c.nomi)) return false;
+            break;
+    }
+    return LeggiU16(f + 5) == static_cast<u16>(Somma(h + kHeader, n));
+}
+
+void Riempi(const u8* buf, u64 p, u32 n, STag& tag) {
+    const u8* h = buf + p;
+    tag.name = NomeDa(h + 2);
+    tag.header = h;
+    tag.payload = h + kHeader;
+    tag.payloadLen = n;
+    tag.totalLen = n + kMinTag;
+    tag.version = h[10];
+}
+
+// Plain scan: offset just past the first matching tag at or after start, 0
+// when there is none (the tag is then left as it was).
+u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
+    if (!buf || size <= kMinTag) return 0;
+    for (u64 p = start; p < size - kMinTag; ++p) {
+        u32 n = 0;
+        if (TagValido(buf, size, p, c, n)) {
+            Riempi(buf, p, n, tag);
+            return static_cast<u32>(p + n + kMinTag);
+        }
+    }
+    return 0;
+}
+
+template <typename Contenitore>
+void CercaTutti(const u8* buf, u32 size, const SCriterio& c, Contenitore& tags) {
+    STag tag;
+    u32 p = 0;
+    while ((p = Cerca(buf, size, p, c, tag)) != 0) tags.push_back(tag);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Header and footer views
+
+bool CPtrHeader::IsCoerentAnyName() const { return m_p && MarcatoriHeader(m_p); }
+
+bool CPtrHeader::IsCoerent(const char* name) const {
+    return IsCoerentAnyName() && NomeCorrisponde(m_p + 2, name);
+}
+
+bool CPtrHeader::IsCoerent(const std::list<std::string>& names) const {
+    return IsCoerentAnyName() && NomeInLista(m_p + 2, names);
+}
+
+bool CPtrHeader::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_p + 2) == name; }
+
+void CPtrHeader::GetTagName(std::string& out) const { out = m_p ? NomeDa(m_p + 2) : std::string(); }
+
+const u8* CPtrHeader::GetPtrTagName() const { return m_p ? m_p + 2 : nullptr; }
+
+u32 CPtrHeader::GetPayloadLen() const { return m_p ? LeggiU32(m_p + 6) : 0; }
+
+void CPtrHeader::SetPayloadLen(u32 len) {
+    if (m_p) ScriviU32(m_p + 6, len);
+}
+
+u8 CPtrHeader::GetVersion() const { return m_p ? m_p[10] : 0; }
+
+bool CPtrFooter::IsCoerent(const char* name) const {
+    return m_p && MarcatoriFooter(m_p) && NomeCorrisponde(m_p + 1, name);
+}
+
+bool CPtrFooter::IsCoerent(const std::list<std::string>& names) const {
+    return m_p && MarcatoriFooter(m_p) && NomeInLista(m_p + 1, names);
+}
+
+bool CPtrFooter::IsCoerent(u32 name) const { return m_p && MarcatoriFooter(m_p) && LeggiU32(m_p + 1) == name; }
+
+bool CPtrFooter::VerifyChecksumOn(const u8* payload, u32 len) const {
+    return m_p && LeggiU16(m_p + 5) == static_cast<u16>(CalcolaChecksum(payload, len));
+}
+
+u32 CPtrFooter::CalcolaChecksum(const u8* payload, u32 len) { return Somma(payload, len); }
+
+// ---------------------------------------------------------------------------
+// Header and footer images
+
+namespace {
+
+void ScriviNome(u8* dst, const char* name) {
+    std::memset(dst, 0, 4);
+    if (!name) return;
+    for (int i = 0; i < 4 && name[i] != '\0'; ++i) dst[i] = static_cast<u8>(name[i]);
+}
+
+}  // namespace
+
+CHeader::CHeader(const char* name, u8 version, u32 len) {
+    Inizializza(version, len);
+    ScriviNome(m_b + 2, name);
+}
+
+CHeader::CHeader(u32 name, u8 version, u32 len) {
+    Inizializza(version, len);
+    ScriviU32(m_b + 2, name);
+}
+
+void CHeader::Inizializza(u8 version, u32 len) {
+    m_b[0] = '<';
+    m_b[1] = 'h';
+    std::memset(m_b + 2, 0, 4);
+    ScriviU32(m_b + 6, len);
+    m_b[10] = version;
+    m_b[11] = '>';
+}
+
+bool CHeader::IsCoerentAnyName() const { return MarcatoriHeader(m_b); }
+
+bool CHeader::IsCoerent(const char* name) const { return IsCoerentAnyName() && NomeEsatto(m_b + 2, name); }
+
+bool CHeader::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_b + 2) == name; }
+
+void CHeader::GetTagName(std::string& out) const { out = NomeDa(m_b + 2); }
+
+void CHeader::GetTagName(std::vector<char>& out) const { out.assign(m_b + 2, m_b + 6); }
+
+u32 CHeader::GetPayloadLen() const { return LeggiU32(m_b + 6); }
+
+void CHeader::SetPayloadLen(u32 len) { ScriviU32(m_b + 6, len); }
+
+u8 CHeader::GetVersion() const { return m_b[10]; }
+
+CFooter::CFooter(const char* name, const u8* payload, u32 len) {
+    m_b[0] = '<';
+    ScriviNome(m_b + 1, name);
+    const u16 cs = static_cast<u16>(Somma(payload, len));
+    m_b[5] = static_cast<u8>(cs);
+    m_b[6] = static_cast<u8>(cs >> 8);
+    m_b[7] = '>';
+}
+
+CFooter::CFooter(u32 name, const u8* payload, u32 len) : CFooter(static_cast<const char*>(nullptr), payload, len) {
+    ScriviU32(m_b + 1, name);
+}
+
+bool CFooter::IsCoerentAnyName() const { return MarcatoriFooter(m_b); }
+
+bool CFooter::IsCoerent(const char* name) const { return IsCoerentAnyName() && NomeEsatto(m_b + 1, name); }
+
+bool CFooter::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_b + 1) == name; }
+
+bool CFooter::VerifyChecksumOn(const u8* payload, u32 len) const {
+    return LeggiU16(m_b + 5) == static_cast<u16>(Somma(payload, len));
+}
+
+u32 CFooter::CalcolaChecksum(const u8* payload, u32 len) { return Somma(payload, len); }
+
+// ---------------------------------------------------------------------------
+// Scanners
+
+IAtomTagDecoderBin* IAtomTagDecoderBin::CreateMe() { return new (std::nothrow) CAtomTagDecoder(); }
+
+bool CAtomTagDecoder::DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen, u8& version) {
+    if (!buffer || size <= kMinTag) return false;
+    if (!out && outLen != 0) return false;
+    if (!MarcatoriHeader(buffer) || !NomeCorrisponde(buffer + 2, name)) return false;
+    if (LeggiU32(buffer + 6) != outLen) return false;
+    if (static_cast<u64>(outLen) + kMinTag > size) return false;
+    const u8* f = buffer + kHeader + outLen;
+    if (!MarcatoriFooter(f) || !NomeCorrisponde(f + 1, name)) return false;
+    if (LeggiU16(f + 5) != static_cast<u16>(Somma(buffer + kHeader, outLen))) return false;
+    if (outLen) std::memcpy(out, buffer + kHeader, outLen);
+    version = buffer[10];
+    return true;
+}
+
+u32 CAtomTagDecoder::FindTag(const u8* buffer, u32 size, const char* name, std::vector<u8>& payload, u8& version,
+                             u32 start) {
+    if (!buffer) return 0;
+    payload.clear();
+    STag tag;
+    const u32 r = Cerca(buffer, size, start, SCriterio{Prova::UnNome, name, nullptr}, tag);
+    if (r != 0) {
+        payload.assign(tag.payload, tag.payload + tag.payloadLen);
+        version = tag.version;
+    }
+    return r;
+}
+
+u32 CAtomTagDecoder::FindTagPtr(const u8* buffer, u32 size, const std::list<std::string>& names, STag& tag,
+                                u32 start) {
+    return Cerca(buffer, size, start, SCriterio{Prova::Lista, nullptr, &names}, tag);
+}
+
+void CAtomTagDecoder::FindAllTagPtr(const u8* buffer, u32 size, const std::list<std::string>& names,
+                                    std::vector<STag>& tags) {
+    CercaTutti(buffer, size, SCriterio{Prova::Lista, nullptr, &names}, tags);
+}
+
+void CAtomTagDecoder::FindAllTagPtr(const u8* buffer, u32 size, const std::list<std::string>& names,
+                                    std::list<STag>& tags) {
+    CercaTutti(buffer, size, SCriterio{Prova::Lista, nullptr, &names}, tags);
+}
+
+void CAtomTagDecoder::FindAllTagPtrAnyName(const u8* buffer, u32 size, std::vector<STag>& tags) {
+    CercaTutti(buffer, size, SCriterio{Prova::QualsiasiNome, nullptr, nullptr}, tags);
+}
+
+void CAtomTagDecoder::FindAllTagPtrAnyName(const u8* buffer, u32 size, std::list<STag>& tags) {
+    CercaTutti(buffer, size, SCriterio{Prova::QualsiasiNome, nullptr, nullptr}, tags);
+}
+
+u32 CAtomTagDecoder::FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u32 start) {
+    return Cerca(buffer, size, start, SCriterio{Prova::QualsiasiNome, nullptr, nullptr}, tag);
+}
+
+u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler) {
+    if (!handler || !buffer || size <= kMinTag) return 0;
+    const SCriterio c{Prova::QualsiasiNome, nullptr, nullptr};
+    u64 p = start;
+    while (p < size - kMinTag) {
+        u32 n = 0;
+        if (!TagValido(buffer, size, p, c, n)) {
+            const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
+            if (s == kStop) return kStop;
+            p += s ? s : 1;
+            continue;
+        }
+        STag tag;
+        Riempi(buffer, p, n, tag);
+        if (!handler->FoundTag(tag)) return kStop;
+        return static_cast<u32>(p + n + kMinTag);
+    }
+    // The last 20 bytes cannot start a tag, but they may hold sample records.
+    while (p < size) {
+        const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
+        if (s == kStop) return kStop;
+        p += s ? s : 1;
+    }
+    return 0;
+}
+
+bool CAtomTagDecoder::FindAllTagPtrAnyNameConHelper(const u8* buffer, u32 size, IExternalHelper* handler) {
+    u32 p = 0;
+    for (;;) {
+        p = FindTagPtrAnyNameConHelper(buffer, size, p, handler);
+        if (p == kStop) return false;
+        if (p == 0) return true;
+    }
+}

@@ -1,0 +1,17 @@
+# Compiles the example host as C with only the public header and the shared
+# library, then runs it without a file and on a missing file.
+get_filename_component(libdir ${LIB} DIRECTORY)
+execute_process(COMMAND ${CC} -std=c11 -Wall -Wextra -Werror -pedantic -I${INCLUDE} ${SRC} ${LIB} -o ${OUT}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "compiling the example as C failed:\n${o}${e}")
+endif()
+set(ENV{LD_LIBRARY_PATH} "${libdir}")
+execute_process(COMMAND ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+if(NOT rc EQUAL 0 OR NOT o MATCHES "Jan 24 2020 16:36:19")
+  message(FATAL_ERROR "the example without a file: ${rc}\n${o}${e}")
+endif()
+execute_process(COMMAND ${OUT} /nonexistent/session.jvq RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the example accepted a missing file:\n${o}${e}")
+endif()

@@ -1,0 +1,488 @@
+// Parsed channel: appending, reading, resampling, time shift, report, and
+// the temporary sample store.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "ParsedChannel.h"
+#include "support.h"
+
+namespace {
+
+struct Sample {
+    u64 t;
+    float v;
+};
+
+// Records of a store file as written: u64 time, float value, little-endian.
+std::vector<Sample> ReadStore(const std::string& path) {
+    std::string b = ReadFile(path);
+    std::vector<Sample> out;
+    for (size_t o = 0; o + 12 <= b.size(); o += 12) {
+        Sample s;
+        std::memcpy(&s.t, b.data() + o, 8);
+        std::memcpy(&s.v, b.data() + o + 8, 4);
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<Sample> ReadAll(CParsedChannel& c) {
+    u64 n = c.GetNumValori();
+    std::vector<double> t(n + 1), v(n + 1);
+    u64 got = c.GetValori_dd_non_alloc(t.data(), v.data(), static_cast<s32>(n));
+    std::vector<Sample> out;
+    for (u64 i = 0; i < got; ++i)
+        out.push_back({static_cast<u64>(t[i] * 1e6 + 0.5), static_cast<float>(v[i])});
+    return out;
+}
+
+// Restores an environment variable at the end of a test.
+class EnvGuard {
+  public:
+    explicit EnvGuard(const char* name) : m_name(name) {
+        const char* v = std::getenv(name);
+        m_had = v != nullptr;
+        if (v) m_old = v;
+    }
+    ~EnvGuard() {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+  private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
+}  // namespace
+
+TEST(ParsedChannel, AddValoreResults) {
+    struct Step {
+        u64 t;
+        float v;
+        u32 expected;
+    };
+    struct Case {
+        const char* what;
+        bool filter;
+        std::vector<Step> steps;
+        std::vector<u64> storedTimes;
+    };
+    const std::vector<Case> cases = {
+        {"same and earlier time refused",
+         false,
+         {{100, 1.f, 0}, {100, 2.f, 2}, {50, 2.f, 2}, {101, 2.f, 0}},
+         {100, 101}},
+        {"filter folds a third equal value",
+         true,
+         {{0, 1.f, 0}, {10, 1.f, 0}, {20, 1.f, 1}, {30, 1.f, 1}},
+         {0, 30}},
+        {"filter off keeps every value", false, {{0, 1.f, 0}, {10, 1.f, 0}, {20, 1.f, 0}}, {0, 10, 20}},
+        {"second equal value always stored", true, {{0, 5.f, 0}, {10, 5.f, 0}}, {0, 10}},
+        {"fold needs both records equal",
+         true,
+         {{0, 1.f, 0}, {10, 2.f, 0}, {20, 2.f, 0}, {30, 2.f, 1}},
+         {0, 10, 30}},
+        {"NaN equals nothing", true, {{0, NAN, 0}, {10, NAN, 0}, {20, NAN, 0}}, {0, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir d;
+        CParsedChannel ch("x", d.file("run.jvq"), 1, c.filter);
+        for (const Step& s : c.steps) EXPECT_EQ(ch.AddValore(s.t, s.v), s.expected) << c.what << " t=" << s.t;
+        ch.ChiusoAggiuntaValori();
+        std::vector<u64> times;
+        for (const Sample& s : ReadAll(ch)) times.push_back(s.t);
+        EXPECT_EQ(times, c.storedTimes) << c.what;
+    }
+}
+
+TEST(ParsedChannel, AddValoriStoresEvenlySpacedSamples) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, true);
+    const float v[3] = {1.f, 1.f, 1.f};
+    ch.AddValori(1000, 100, 3, v);
+    EXPECT_EQ(ch.GetTempoMinimo(), 1000u);
+    EXPECT_EQ(ch.GetTempoMassimo(), 1300u);  // one interval past the last sample
+    ch.AddValori(5000, 100, 0, v);           // nothing
+    ch.AddValori(5000, 100, 2, nullptr);     // nothing
+    ch.ChiusoAggiuntaValori();
+    std::vector<Sample> s = ReadAll(ch);
+    ASSERT_EQ(s.size(), 3u);  // no fold, no order check
+    EXPECT_EQ(s[0].t, 1000u);
+    EXPECT_EQ(s[1].t, 1100u);
+    EXPECT_EQ(s[2].t, 1200u);
+    std::ostringstream os;
+    ch.PrintAcquisitionQualityData(os);
+    EXPECT_EQ(os.str(), "");  // no histogram entry from AddValori
+}
+
+TEST(ParsedChannel, EmptyChannelDefaults) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, true);
+    ch.ChiusoAggiuntaValori();
+    EXPECT_EQ(ch.GetTempoMinimo(), 0u);
+    EXPECT_EQ(ch.GetTempoMassimo(), 1u);
+    EXPECT_EQ(ch.GetMinimo(), -1.0f);
+    EXPECT_EQ(ch.GetMassimo(), 1.0f);
+    EXPECT_EQ(ch.GetNumValori(), 0u);
+    u32 count = 7;
+    EXPECT_TRUE(ch.GetNumValoriEvery(10, 0, 100, count));
+    EXPECT_EQ(count, 7u);
+}
+
+TEST(ParsedChannel, RangesAndCounts) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    ch.AddValore(2000000, 3.5f);
+    ch.AddValore(1000000 + 2000000, -2.0f);
+    ch.AddValore(4000000, 9.0f);
+    ch.ChiusoAggiuntaValori();
+    EXPECT_EQ(ch.GetTempoMinimo(), 0u) << "closed store answers 0 until loaded";
+    EXPECT_EQ(ch.GetNumValori(), 3u);
+    EXPECT_EQ(ch.GetTempoMinimo(), 2000000u);
+    EXPECT_EQ(ch.GetTempoMassimo(), 4000000u);
+    EXPECT_EQ(ch.GetMinimo(), -2.0f);
+    EXPECT_EQ(ch.GetMassimo(), 9.0f);
+    // [from, to): a sample at from counts, one at to does not.
+    EXPECT_EQ(ch.GetNumValoriFromTo(2000000, 4000000), 2u);
+    EXPECT_EQ(ch.GetNumValoriFromTo(2000001, 4000001), 2u);
+    EXPECT_EQ(ch.GetNumValoriFromTo(0, 2000000), 0u);
+    u32 count = 1;
+    EXPECT_TRUE(ch.GetNumValoriEvery(10, 100, 205, count));
+    EXPECT_EQ(count, 1u + 10u);
+}
+
+TEST(ParsedChannel, CopiesIntoCallerArrays) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    ch.AddValore(1000000, 1.f);
+    ch.AddValore(1500000, 2.f);
+    ch.AddValore(2000000, 3.f);
+    ch.ChiusoAggiuntaValori();
+    struct Case {
+        s32 n;
+        u64 expected;
+    };
+    for (const Case& c : std::vector<Case>{{2, 0}, {-1, 0}, {3, 3}, {5, 3}}) {
+        std::vector<double> t(6, -7.0), v(6, -7.0);
+        EXPECT_EQ(ch.GetValori_dd_non_alloc(t.data(), v.data(), c.n), c.expected) << c.n;
+        if (c.expected == 0) {
+            EXPECT_EQ(t[0], -7.0);
+            EXPECT_EQ(v[0], -7.0);
+        } else {
+            EXPECT_DOUBLE_EQ(t[0], 1.0);
+            EXPECT_DOUBLE_EQ(t[1], 1.5);
+            EXPECT_DOUBLE_EQ(v[2], 3.0);
+            EXPECT_EQ(t[3], -7.0);
+        }
+    }
+    // In range [1.0 s, 2.0 s): two samples; n limits what is written, not the result.
+    std::vector<double> t(4, -7.0), v(4, -7.0);
+    EXPECT_EQ(ch.GetValoriFromTo_dd_non_alloc(1000000, 2000000, t.data(), v.data(), 1), 2u);
+    EXPECT_DOUBLE_EQ(t[0], 1.0);
+    EXPECT_EQ(t[1], -7.0);
+    EXPECT_EQ(ch.GetValoriFromTo_dd_non_alloc(1000000, 2000000, t.data(), v.data(), 4), 2u);
+    EXPECT_DOUBLE_EQ(t[1], 1.5);
+    EXPECT_EQ(t[2], -7.0);
+
+    std::vector<SVqValoreBase<float>> recs(3);
+    EXPECT_EQ(ch.GetValori(recs.data(), 2), 0u);
+    EXPECT_EQ(ch.GetValori(recs.data(), 3), 3u);
+    EXPECT_EQ(static_cast<u64>(recs[2].tempo), 2000000u);
+    EXPECT_EQ(recs[2].valore, 3.f);
+}
+
+TEST(ParsedChannel, Resampling) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    ch.AddValore(0, 1.0f);
+    ch.AddValore(10, 2.0f);
+    ch.ChiusoAggiuntaValori();
+    struct Case {
+        const char* what;
+        bool step;
+        u64 dt, from, to;
+        u32 first, count;
+        std::vector<float> expected;  // the whole output array, 6 positions
+    };
+    const std::vector<Case> cases = {
+        {"step form", true, 5, 0, 20, 0, 6, {1.f, 1.f, 1.f, 1.f, 0.f, 0.f}},
+        {"linear form", false, 5, 0, 20, 0, 6, {1.f, 1.5f, 2.f, 2.f, 0.f, 0.f}},
+        {"offset and short room", false, 5, 0, 20, 2, 3, {9.f, 9.f, 1.f, 1.5f, 2.f, 9.f}},
+        {"before the data", false, 5, 0, 10, 0, 2, {1.f, 1.5f, 9.f, 9.f, 9.f, 9.f}},
+        {"after the data", true, 5, 20, 40, 0, 4, {0.f, 0.f, 0.f, 0.f, 9.f, 9.f}},
+        {"dt 0 clears only", false, 0, 0, 20, 1, 2, {9.f, 0.f, 0.f, 9.f, 9.f, 9.f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(6, 9.f);
+        bool ok = c.step ? ch.GetValoriOgniScalinato(c.dt, c.from, c.to, out.data(), c.first, c.count)
+                         : ch.GetValoriOgniNonScalinato(c.dt, c.from, c.to, out.data(), c.first, c.count);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+    // Records carry the grid times, padded ones included.
+    std::vector<SVqValoreBase<float>> recs(4);
+    ch.SetScalinato(false);
+    EXPECT_TRUE(ch.GetValoriOgni(5, 0, 20, recs.data(), 0, 4));
+    EXPECT_EQ(static_cast<u64>(recs[1].tempo), 5u);
+    EXPECT_EQ(recs[1].valore, 1.5f);
+    EXPECT_EQ(static_cast<u64>(recs[3].tempo), 15u);
+    EXPECT_EQ(recs[3].valore, 2.f);
+    ch.SetScalinato(true);
+    EXPECT_TRUE(ch.GetValoriOgni(5, 0, 20, recs.data(), 0, 4));
+    EXPECT_EQ(recs[2].valore, 1.f);  // a record at exactly T counts from T + dt
+}
+
+TEST(ParsedChannel, TimeShiftRewritesTheStore) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 7, false);
+    ch.AddValore(5000, 1.f);
+    ch.AddValore(8000, 2.f);
+    ch.ChiusoAggiuntaValori();
+    ch.ImpostaNuovoInizio(5000, 1000);
+    std::vector<Sample> f = ReadStore(ch.GetStorePath());
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].t, 1000u);
+    EXPECT_EQ(f[1].t, 4000u);
+    EXPECT_EQ(ch.GetNumValori(), 2u);
+    EXPECT_EQ(ch.GetTempoMinimo(), 1000u);
+    EXPECT_EQ(ch.GetTempoMassimo(), 4000u);
+    ch.ImpostaNuovoInizio(1000, 3000);
+    EXPECT_EQ(ReadStore(ch.GetStorePath())[1].t, 6000u);
+}
+
+TEST(ParsedChannel, Attributes) {
+    ScratchDir d;
+    CParsedChannel ch("oil%temp%", d.file("run.jvq"), 7, false);
+    EXPECT_EQ(ch.GetName(), "oil_temp_");
+    EXPECT_EQ(ch.GetStorePath(), d.file("run.jvq.007.tmp"));
+    ch.SetStrUnits(std::wstring(L"\u0143m"));  // low 8 bits: 0x43 'C'
+    EXPECT_EQ(ch.GetStrUnits(), "Cm");
+    EXPECT_FALSE(ch.GetUseNumDec());
+    ch.SetNumDec(0);
+    EXPECT_TRUE(ch.GetUseNumDec());
+    EXPECT_EQ(ch.GetStrFunzione(), "");
+    EXPECT_EQ(ch.GetTypeInDevice(), kTIPO_CH_TS3_GENERIC);
+    EXPECT_EQ(ch.GetSampleFmt(), kSMPL_FMT_VOID);
+    EXPECT_TRUE(ch.IsMemorizzato());
+
+    struct Freq {
+        float f;
+        u64 interval;
+        float freqAfter;
+    };
+    for (const Freq& c :
+         std::vector<Freq>{{100.f, 10000, 100.f}, {0.f, 0, 0.f}, {-3.f, 0, 0.f}, {3.f, 333333, 3.f}}) {
+        ch.SetFrequenza(c.f);
+        EXPECT_EQ(ch.GetIntervallo(), c.interval) << c.f;
+        EXPECT_EQ(ch.GetFrequenza(), c.freqAfter) << c.f;
+    }
+    ch.SetIntervallo(20000);
+    EXPECT_EQ(ch.GetFrequenza(), 50.f);
+    ch.SetIntervallo(0);
+    EXPECT_EQ(ch.GetFrequenza(), 0.f);
+    EXPECT_EQ(ch.GetIntervallo(), 0u);
+}
+
+TEST(ParsedChannel, SamplingReport) {
+    ScratchDir d;
+    CParsedChannel ch("Rpm", d.file("run.jvq"), 1, false);
+    ch.SetIntervallo(10000);
+    ch.SetIdInDevice(4);
+    for (u64 t : {0, 10000, 20000, 40000}) ch.AddValore(t, static_cast<float>(t));
+    std::ostringstream os;
+    ch.PrintAcquisitionQualityData(os);
+    // Intervals 10 ms twice and 20 ms once; type -536 printed unsigned.
+    EXPECT_EQ(os.str(),
+              "\nRpm - Type: 4294966760 - Index: 4 - Period (ms): 10 - Correct Sampling Period: 66 % [ 2 out "
+              "of 3 ] \n"
+              "Sampling Interval:       10       20\n"
+              "Number of Samples:        2        1\n");
+    ch.SetIntervallo(5000);
+    std::ostringstream os2;
+    ch.PrintAcquisitionQualityData(os2);
+    EXPECT_NE(os2.str().find("Correct Sampling Period:  0 % - total samples: 3\n"), std::string::npos);
+}
+
+TEST(ParsedChannel, AppendingAfterCloseIsRefused) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    ch.AddValore(10, 1.f);
+    ch.ChiusoAggiuntaValori();
+    EXPECT_EQ(ch.AddValore(20, 1.f), 3u);
+    EXPECT_EQ(ch.GetNumValori(), 1u);
+}
+
+// --- temporary sample store ---------------------------------------------
+
+TEST(SampleStore, BesideTheDataFileAndRemovedAtTheEnd) {
+    ScratchDir d;
+    std::string store;
+    {
+        CParsedChannel ch("x", d.file("run.jvq"), 3, false);
+        store = ch.GetStorePath();
+        EXPECT_EQ(store, d.file("run.jvq.003.tmp"));
+        struct stat st;
+        ASSERT_EQ(stat(store.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ch.AddValore(1, 2.f);
+        ch.ChiusoAggiuntaValori();
+        EXPECT_EQ(ReadStore(store).size(), 1u);
+    }
+    EXPECT_FALSE(Exists(store));
+    EXPECT_TRUE(d.list().empty());
+}
+
+TEST(SampleStore, TakenNameOrPlantedLinkIsLeftAlone) {
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    for (const Case& c : std::vector<Case>{{"regular file", false}, {"symbolic link", true}}) {
+        ScratchDir d;
+        ScratchDir tmp;
+        EnvGuard g("TMPDIR");
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        const std::string beside = d.file("run.jvq.000.tmp");
+        const std::string victim = d.file("victim");
+        WriteFile(victim, "user data");
+        if (c.link) {
+            ASSERT_EQ(symlink(victim.c_str(), beside.c_str()), 0);
+        } else {
+            WriteFile(beside, "user data");
+        }
+        {
+            CParsedChannel ch("x", d.file("run.jvq"), 0, false);
+            EXPECT_EQ(ch.GetStorePath().rfind(tmp.path() + "/", 0), 0u)
+                << c.what << ": " << ch.GetStorePath();
+            ch.AddValore(5, 1.f);
+            ch.AddValore(6, 2.f);
+            ch.ChiusoAggiuntaValori();
+            ch.ImpostaNuovoInizio(0, 10);
+            EXPECT_EQ(ReadAll(ch).size(), 2u) << c.what;
+        }
+        EXPECT_EQ(ReadFile(victim), "user data") << c.what;
+        EXPECT_EQ(c.link, IsSymlink(beside)) << c.what;
+        if (!c.link) {
+            EXPECT_EQ(ReadFile(beside), "user data");
+        }
+        EXPECT_TRUE(tmp.list().empty()) << c.what;
+    }
+}
+
+TEST(SampleStore, FallsBackWhenTheFolderCannotTakeIt) {
+    ScratchDir d;
+    ScratchDir tmp;
+    EnvGuard g("TMPDIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    WriteFile(d.file("plain"), "x");
+    for (const std::string& base : {d.file("missing/run.jvq"), d.file("plain/run.jvq")}) {
+        {
+            CParsedChannel ch("x", base, 0, false);
+            EXPECT_EQ(ch.GetStorePath().rfind(tmp.path() + "/", 0), 0u) << base;
+            ch.AddValore(5, 1.f);
+            ch.ChiusoAggiuntaValori();
+            EXPECT_EQ(ReadAll(ch).size(), 1u) << base;
+            EXPECT_EQ(tmp.list().size(), 1u);
+        }
+        EXPECT_TRUE(tmp.list().empty()) << base;
+    }
+}
+
+TEST(SampleStore, SamplesStayInMemoryWhenNoStoreCanBeMade) {
+    ScratchDir d;
+    EnvGuard g("TMPDIR");
+    setenv("TMPDIR", d.file("no-such-folder").c_str(), 1);
+    CParsedChannel ch("x", d.file("missing/run.jvq"), 0, true);
+    EXPECT_EQ(ch.GetStorePath(), "");
+    EXPECT_TRUE(ch.IsMemValid());
+    ch.AddValore(1000, 1.f);
+    ch.AddValore(2000, 2.f);
+    ch.ChiusoAggiuntaValori();
+    ch.ImpostaNuovoInizio(1000, 0);
+    std::vector<Sample> s = ReadAll(ch);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].t, 0u);
+    EXPECT_EQ(s[1].v, 2.f);
+    EXPECT_EQ(ch.AddValore(5000, 1.f), 3u);
+    EXPECT_TRUE(d.list().empty());
+}
+
+TEST(SampleStore, StoreSwappedForALinkIsNeitherReadNorWrittenNorRemoved) {
+    ScratchDir d;
+    const std::string victim = d.file("victim");
+    WriteFile(victim, std::string(24, 'v'));
+    std::string store;
+    {
+        CParsedChannel ch("x", d.file("run.jvq"), 0, false);
+        store = ch.GetStorePath();
+        ch.AddValore(1, 1.f);
+        ch.ChiusoAggiuntaValori();
+        ASSERT_EQ(rename(store.c_str(), (store + ".old").c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), store.c_str()), 0);
+        EXPECT_EQ(ch.GetNumValori(), 0u);
+        ch.ImpostaNuovoInizio(0, 5);
+    }
+    EXPECT_EQ(ReadFile(victim), std::string(24, 'v'));
+    EXPECT_TRUE(IsSymlink(store));
+}
+
+TEST(SampleStore, StoreReplacedByAnotherFileIsNotRemoved) {
+    ScratchDir d;
+    std::string store;
+    {
+        CParsedChannel ch("x", d.file("run.jvq"), 0, false);
+        store = ch.GetStorePath();
+        ch.ChiusoAggiuntaValori();
+        // Moved away, not removed, so that its inode number stays taken.
+        ASSERT_EQ(rename(store.c_str(), (store + ".old").c_str()), 0);
+        WriteFile(store, "someone else's");
+    }
+    EXPECT_EQ(ReadFile(store), "someone else's");
+}
+
+TEST(SampleStore, TwoChannelsOfOneFileNeverShareAStore) {
+    ScratchDir d;
+    ScratchDir tmp;
+    EnvGuard g("TMPDIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    auto a = std::make_unique<CParsedChannel>("x", d.file("run.jvq"), 0, false);
+    auto b = std::make_unique<CParsedChannel>("x", d.path() + "/./run.jvq", 0, false);
+    EXPECT_NE(a->GetStorePath(), b->GetStorePath());
+    a->AddValore(1, 1.f);
+    b->AddValore(1, 5.f);
+    b->AddValore(2, 6.f);
+    a->ChiusoAggiuntaValori();
+    b->ChiusoAggiuntaValori();
+    a.reset();
+    std::vector<Sample> s = ReadAll(*b);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].v, 5.f);
+}
+
+TEST(SampleStore, RelativePathSurvivesAChangeOfFolder) {
+    ScratchDir d;
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(d.path().c_str()), 0);
+    auto ch = std::make_unique<CParsedChannel>("x", "run.jvq", 2, false);
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_EQ(ch->GetStorePath(), d.file("run.jvq.002.tmp"));
+    ch->AddValore(1, 1.f);
+    ch->ChiusoAggiuntaValori();
+    EXPECT_EQ(ch->GetNumValori(), 1u);
+    ch.reset();
+    EXPECT_TRUE(d.list().empty());
+    ASSERT_EQ(chdir(old), 0);
+}
