@@ -62,6 +62,13 @@ bool Espandi(const std::string& path, SEspanso& out) {
     struct stat st;
     bool ok = fstat(fd, &st) == 0;
     if (ok) ok = ILz77::DecodeFileToFd(IStrConv::convert_stringa_to_utf8(path), fd) == 0;
+    if (ok) {
+        // The plain file stays for good: give it the mode a newly created
+        // file of the user's would have, not the private one of mkostemp.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     if (close(fd) != 0) ok = false;
     if (!ok) {
         unlink(creato.c_str());

@@ -112,6 +112,7 @@ TEST(ParserFactory, OptionTexts) {
 
 TEST(CompressedFile, ExpandedBesideTheInputWhenTheNameIsFree) {
     const std::string plain = Payload();
+    const mode_t oldMask = umask(022);
     struct Case {
         std::string input;
         std::string expanded;
@@ -133,6 +134,9 @@ TEST(CompressedFile, ExpandedBesideTheInputWhenTheNameIsFree) {
             EXPECT_EQ(Produced(*p), std::list<std::string>{c.expanded});
         }
         EXPECT_EQ(ReadFile(c.expanded), plain) << "the expanded file stays for good";
+        struct stat st;
+        ASSERT_EQ(stat(c.expanded.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << "an ordinary file's mode under umask 022";
         const std::string other = IVqParser::ConvertJvzToJvq(c.input);
         EXPECT_NE(other, c.expanded) << "its name is taken now: a unique name";
         EXPECT_EQ(ReadFile(other), plain);
@@ -141,6 +145,7 @@ TEST(CompressedFile, ExpandedBesideTheInputWhenTheNameIsFree) {
         EXPECT_EQ(IVqParser::ConvertJvzToJvq(c.input), c.expanded);
         EXPECT_EQ(ReadFile(c.expanded), plain);
     }
+    umask(oldMask);
 }
 
 TEST(CompressedFile, AnExistingFileIsNeverReplaced) {
