@@ -5,35 +5,12 @@
 #include <algorithm>
 
 #include "GestInfoWIP.h"
+#include "pthread-lock.h"
+
+using qel::CLock;
+using qel::CTryLock;
 
 namespace {
-
-class CLock {
-  public:
-    explicit CLock(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-    ~CLock() { pthread_mutex_unlock(&m_m); }
-    CLock(CLock const&) = delete;
-    CLock& operator=(CLock const&) = delete;
-
-  private:
-    pthread_mutex_t& m_m;
-};
-
-// Releases a mutex taken with a successful try-lock.
-class CTryLock {
-  public:
-    explicit CTryLock(pthread_mutex_t& m) : m_m(m), m_preso(pthread_mutex_trylock(&m) == 0) {}
-    ~CTryLock() {
-        if (m_preso) pthread_mutex_unlock(&m_m);
-    }
-    CTryLock(CTryLock const&) = delete;
-    CTryLock& operator=(CTryLock const&) = delete;
-    bool Preso() const { return m_preso; }
-
-  private:
-    pthread_mutex_t& m_m;
-    bool m_preso;
-};
 
 tm AdessoUTC() {
     tm t{};

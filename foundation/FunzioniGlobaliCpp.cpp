@@ -2,38 +2,37 @@
 
 #include <cstring>
 
+namespace {
+
+// Wrapping sum of the whole words of type W (host order) in the first `len`
+// bytes (a trailing part word is left out); 0 for no data.
+template <typename W, typename S>
+S SommaParole(const void* data, u32 len) {
+    if (data == nullptr || len == 0) return 0;
+    const u8* p = static_cast<const u8*>(data);
+    S sum = 0;
+    for (u32 i = 0; i < len / sizeof(W); ++i) {
+        W w;
+        std::memcpy(&w, p + sizeof(W) * static_cast<size_t>(i), sizeof w);
+        sum = static_cast<S>(sum + w);
+    }
+    return sum;
+}
+
+}  // namespace
+
 extern "C" {
 
 u16 Global_CalcolaChecksum8(const void* data, u32 len) {
-    if (data == nullptr || len == 0) return 0;
-    const u8* p = static_cast<const u8*>(data);
-    u16 sum = 0;
-    for (u32 i = 0; i < len; ++i) sum = static_cast<u16>(sum + p[i]);
-    return sum;
+    return SommaParole<u8, u16>(data, len);
 }
 
 u16 Global_CalcolaChecksum16(const void* data, u32 len) {
-    if (data == nullptr || len == 0) return 0;
-    const u8* p = static_cast<const u8*>(data);
-    u16 sum = 0;
-    for (u32 i = 0; i < len / 2; ++i) {
-        u16 w;
-        std::memcpy(&w, p + 2 * static_cast<size_t>(i), sizeof w);
-        sum = static_cast<u16>(sum + w);
-    }
-    return sum;
+    return SommaParole<u16, u16>(data, len);
 }
 
 u32 Global_CalcolaChecksum32(const void* data, u32 len) {
-    if (data == nullptr || len == 0) return 0;
-    const u8* p = static_cast<const u8*>(data);
-    u32 sum = 0;
-    for (u32 i = 0; i < len / 4; ++i) {
-        u32 w;
-        std::memcpy(&w, p + 4 * static_cast<size_t>(i), sizeof w);
-        sum += w;
-    }
-    return sum;
+    return SommaParole<u32, u32>(data, len);
 }
 
 u32 Global_CalcolaChecksum(const void* data, u32 len, u16 kind) {

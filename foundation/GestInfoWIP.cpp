@@ -9,23 +9,33 @@
 #include "DestInfoWIP.h"
 #include "KillFlag.h"
 #include "log.h"
+#include "pthread-lock.h"
 #include "sw_arch.h"
+
+using qel::CLock;
 
 namespace {
 
-class CLock {
-  public:
-    explicit CLock(pthread_mutex_t& m) : m_m(m) { pthread_mutex_lock(&m_m); }
-    ~CLock() { pthread_mutex_unlock(&m_m); }
-    CLock(CLock const&) = delete;
-    CLock& operator=(CLock const&) = delete;
-
-  private:
-    pthread_mutex_t& m_m;
-};
-
 bool KillFlagAlzato() {
     return SKillFlag::GlobalKillFlag().IsRaised();
+}
+
+void LogBadParam(std::string const& nome) {
+    qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", nome.c_str());
+}
+
+// True when `livello` names one of the `aperti` open levels; otherwise logs
+// why it does not.
+bool LivelloUsabile(unsigned int livello, std::size_t aperti, std::string const& nome) {
+    if (livello == IGestInfoWIP::LIVELLO_NON_APERTO) {
+        qel::LogFormat(LOG_INFO, "INFO:  Asked to kill in %s", nome.c_str());
+        return false;
+    }
+    if (livello >= aperti) {
+        LogBadParam(nome);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,7 +90,7 @@ CGestInfoWIP::~CGestInfoWIP() {
 
 void CGestInfoWIP::AttaccaIniziale(IDestInfoWIP* dest) {
     if (dest == nullptr || dynamic_cast<CDestInfoWIP*>(dest) == nullptr) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
+        LogBadParam(m_nome);
         return;
     }
     AddDest(dest);
@@ -166,7 +176,7 @@ unsigned int CGestInfoWIP::InizioLivello(bool& cancellato, unsigned int nrStep, 
         return LIVELLO_NON_APERTO;
     }
     if (nrStep == 0) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
+        LogBadParam(m_nome);
         return LIVELLO_NON_APERTO;
     }
     return AggiungiLivello(cancellato, SLivello(nrStep, peso));
@@ -179,7 +189,7 @@ unsigned int CGestInfoWIP::InizioLivello(bool& cancellato, std::vector<unsigned 
         return LIVELLO_NON_APERTO;
     }
     if (pesi.empty()) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
+        LogBadParam(m_nome);
         return LIVELLO_NON_APERTO;
     }
     return AggiungiLivello(cancellato, SLivello(pesi));
@@ -206,14 +216,7 @@ unsigned int CGestInfoWIP::AggiungiLivello(bool& cancellato, SLivello&& nuovo) {
 }
 
 void CGestInfoWIP::FineLivello(unsigned int livello, bool ok) {
-    if (livello == LIVELLO_NON_APERTO) {
-        qel::LogFormat(LOG_INFO, "INFO:  Asked to kill in %s", m_nome.c_str());
-        return;
-    }
-    if (livello >= m_livelli.size()) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
-        return;
-    }
+    if (!LivelloUsabile(livello, m_livelli.size(), m_nome)) return;
     m_livelli.resize(livello);
     if (!m_livelli.empty()) return;
     if (KillFlagAlzato()) {
@@ -230,14 +233,7 @@ void CGestInfoWIP::FineLivello(unsigned int livello, bool ok) {
 
 bool CGestInfoWIP::EseguitoStepLivello(unsigned int livello, unsigned int stepFatti) {
     if (IsCancellato()) return false;
-    if (livello == LIVELLO_NON_APERTO) {
-        qel::LogFormat(LOG_INFO, "INFO:  Asked to kill in %s", m_nome.c_str());
-        return true;
-    }
-    if (livello >= m_livelli.size()) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
-        return true;
-    }
+    if (!LivelloUsabile(livello, m_livelli.size(), m_nome)) return true;
     m_livelli[livello].SetStepFatti(stepFatti);
 
     // Each level adds its completed share within the part of the whole that
@@ -271,14 +267,7 @@ bool CGestInfoWIP::EseguitoStepLivello(unsigned int livello, unsigned int stepFa
 }
 
 bool CGestInfoWIP::SetPeso(unsigned int livello, unsigned int step, unsigned int peso) {
-    if (livello == LIVELLO_NON_APERTO) {
-        qel::LogFormat(LOG_INFO, "INFO:  Asked to kill in %s", m_nome.c_str());
-        return false;
-    }
-    if (livello >= m_livelli.size()) {
-        qel::LogFormat(LOG_ERR, "ERROR: Bad param in %s", m_nome.c_str());
-        return false;
-    }
+    if (!LivelloUsabile(livello, m_livelli.size(), m_nome)) return false;
     return m_livelli[livello].SetPeso(step, peso);
 }
 

@@ -37,6 +37,19 @@ int GiorniDelMese(int mese, int anno) {
     }
 }
 
+// Brings v into [lo, hi]; true when it had to.
+bool Limita(int& v, int lo, int hi) {
+    if (v < lo) {
+        v = lo;
+        return true;
+    }
+    if (v > hi) {
+        v = hi;
+        return true;
+    }
+    return false;
+}
+
 // strftime into an 80-character buffer, cut at the first terminator.
 std::string Strf(char const* fmt, tm const& t, std::size_t dim = 80) {
     char buf[80] = {};
@@ -53,6 +66,33 @@ void Campo(std::ostringstream& os, int v) {
 
 void Pieno(std::ostringstream& os, int v, int larghezza) {
     os << std::setw(larghezza) << std::setfill('0') << v;
+}
+
+// "Y<sep>MM<sep>DD hh:mm[:ss]", each field after the year from Campo.
+std::string DataOraCampi(tm const& t, char sep, bool conSecondi) {
+    std::ostringstream os;
+    os << t.tm_year + 1900 << sep;
+    Campo(os, t.tm_mon + 1);
+    os << sep;
+    Campo(os, t.tm_mday);
+    os << ' ';
+    Campo(os, t.tm_hour);
+    os << ':';
+    Campo(os, t.tm_min);
+    if (conSecondi) {
+        os << ':';
+        Campo(os, t.tm_sec);
+    }
+    return os.str();
+}
+
+// "YYYY<sep>MM<sep>DD", every field zero-filled.
+void DataPiena(std::ostringstream& os, tm const& t, char const* sep) {
+    Pieno(os, t.tm_year + 1900, 4);
+    os << sep;
+    Pieno(os, t.tm_mon + 1, 2);
+    os << sep;
+    Pieno(os, t.tm_mday, 2);
 }
 
 // Decimal value of the characters [da, da + n) taken as digits, unchecked.
@@ -166,9 +206,7 @@ std::string CDataOra::GetDataOraUTC_json() {
 }
 
 std::string CDataOra::GetDataOraUTC_json(tm const& t) {
-    char buf[32] = {};
-    if (strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &t) == 0) return std::string();
-    return std::string(buf);
+    return Strf("%Y-%m-%dT%H:%M:%SZ", t, 32);
 }
 
 std::string CDataOra::GetDataOraUTC_FileNameCompatible() {
@@ -226,42 +264,11 @@ bool CDataOra::CorreggiTm(tm& t) {
         t.tm_year = 90;
         ok = false;
     }
-    if (t.tm_mon < 0) {
-        t.tm_mon = 0;
-        ok = false;
-    } else if (t.tm_mon > 11) {
-        t.tm_mon = 11;
-        ok = false;
-    }
-    int const giorni = GiorniDelMese(t.tm_mon, t.tm_year + 1900);
-    if (t.tm_mday < 1) {
-        t.tm_mday = 1;
-        ok = false;
-    } else if (t.tm_mday > giorni) {
-        t.tm_mday = giorni;
-        ok = false;
-    }
-    if (t.tm_hour < 0) {
-        t.tm_hour = 0;
-        ok = false;
-    } else if (t.tm_hour > 23) {
-        t.tm_hour = 23;
-        ok = false;
-    }
-    if (t.tm_min < 0) {
-        t.tm_min = 0;
-        ok = false;
-    } else if (t.tm_min > 59) {
-        t.tm_min = 59;
-        ok = false;
-    }
-    if (t.tm_sec < 0) {
-        t.tm_sec = 0;
-        ok = false;
-    } else if (t.tm_sec > 59) {
-        t.tm_sec = 59;
-        ok = false;
-    }
+    if (Limita(t.tm_mon, 0, 11)) ok = false;
+    if (Limita(t.tm_mday, 1, GiorniDelMese(t.tm_mon, t.tm_year + 1900))) ok = false;
+    if (Limita(t.tm_hour, 0, 23)) ok = false;
+    if (Limita(t.tm_min, 0, 59)) ok = false;
+    if (Limita(t.tm_sec, 0, 59)) ok = false;
     if (t.tm_isdst == -1) {
         mktime(&t);
         ok = false;
@@ -300,71 +307,32 @@ bool CDataOra::Era_ieri(tm const& oggi, tm const& altro) {
 // ---- fixed text formats ----
 
 void CDataOra::tmUTC_to_StringaAAAAMMGGhhmm(tm const& t, std::string& out) {
-    std::ostringstream os;
-    os << t.tm_year + 1900 << '/';
-    Campo(os, t.tm_mon + 1);
-    os << '/';
-    Campo(os, t.tm_mday);
-    os << ' ';
-    Campo(os, t.tm_hour);
-    os << ':';
-    Campo(os, t.tm_min);
-    out = os.str();
+    out = DataOraCampi(t, '/', false);
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss(tm const& t, std::string& out) {
-    std::ostringstream os;
-    os << t.tm_year + 1900 << '/';
-    Campo(os, t.tm_mon + 1);
-    os << '/';
-    Campo(os, t.tm_mday);
-    os << ' ';
-    Campo(os, t.tm_hour);
-    os << ':';
-    Campo(os, t.tm_min);
-    os << ':';
-    Campo(os, t.tm_sec);
-    out = os.str();
+    out = DataOraCampi(t, '/', true);
 }
 
 void CDataOra::tmUTC_to_StringaSQLite(tm const& t, std::string& out) {
-    std::ostringstream os;
-    os << t.tm_year + 1900 << '-';
-    Campo(os, t.tm_mon + 1);
-    os << '-';
-    Campo(os, t.tm_mday);
-    os << ' ';
-    Campo(os, t.tm_hour);
-    os << ':';
-    Campo(os, t.tm_min);
-    os << ':';
-    Campo(os, t.tm_sec);
-    out = os.str();
+    out = DataOraCampi(t, '-', true);
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGG(tm const& t, std::string& out) {
     std::ostringstream os;
-    Pieno(os, t.tm_year + 1900, 4);
-    os << '-';
-    Pieno(os, t.tm_mon + 1, 2);
-    os << '-';
-    Pieno(os, t.tm_mday, 2);
+    DataPiena(os, t, "-");
     out = os.str();
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGG2(tm const& t, std::string& out) {
     std::ostringstream os;
-    Pieno(os, t.tm_year + 1900, 4);
-    Pieno(os, t.tm_mon + 1, 2);
-    Pieno(os, t.tm_mday, 2);
+    DataPiena(os, t, "");
     out = os.str();
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss2(tm const& t, std::string& out) {
     std::ostringstream os;
-    Pieno(os, t.tm_year + 1900, 4);
-    Pieno(os, t.tm_mon + 1, 2);
-    Pieno(os, t.tm_mday, 2);
+    DataPiena(os, t, "");
     os << '_';
     Pieno(os, t.tm_hour, 2);
     Pieno(os, t.tm_min, 2);

@@ -29,13 +29,7 @@ int CExePathName::qelGetDir() {
     }
     buf[n] = '\0';
     m_fullPath = buf;
-    char* slash = nullptr;
-    for (ssize_t i = n - 1; i >= 0; --i) {
-        if (buf[i] == '/') {
-            slash = buf + i;
-            break;
-        }
-    }
+    char* slash = std::strrchr(buf, '/');
     if (slash == nullptr) {
         m_exeName = buf;
         m_dirNoSlash.clear();

@@ -20,12 +20,6 @@ bool IsSep(char c) {
     return c == '/' || c == '\\';
 }
 
-// The path with one trailing separator removed.
-std::string WithoutOneFinalSep(const std::string& path) {
-    if (!path.empty() && IsSep(path.back())) return path.substr(0, path.size() - 1);
-    return path;
-}
-
 // The path with every trailing separator removed (the root stays as it is).
 std::string WithoutFinalSeps(const std::string& path) {
     std::string::size_type e = path.find_last_not_of("/\\");
@@ -110,12 +104,27 @@ bool WriteWhole(const std::string& path, const void* data, size_t n) {
     return written && closed;
 }
 
+// Applies `removeOne` to each path, dropping from the list the ones it removed;
+// true when it removed them all.
+bool RemoveEach(std::list<std::string>& paths, bool (*removeOne)(const std::string&)) {
+    bool ok = true;
+    for (auto it = paths.begin(); it != paths.end();) {
+        if (removeOne(*it)) {
+            it = paths.erase(it);
+        } else {
+            ok = false;
+            ++it;
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
 int IFileSystem::get_file_state(const std::string& path) {
     if (path.empty()) return 2;
     struct stat st;
-    if (stat(WithoutOneFinalSep(path).c_str(), &st) != 0) return 3;
+    if (stat(IPathFile::RemoveFinalSlash(path).c_str(), &st) != 0) return 3;
     if (S_ISDIR(st.st_mode)) return 1;
     if (S_ISREG(st.st_mode)) return 0;
     return 2;
@@ -123,7 +132,7 @@ int IFileSystem::get_file_state(const std::string& path) {
 
 bool IFileSystem::get_file_stat(const std::string& path, struct stat& st) {
     if (path.empty()) return false;
-    return stat(WithoutOneFinalSep(path).c_str(), &st) == 0;
+    return stat(IPathFile::RemoveFinalSlash(path).c_str(), &st) == 0;
 }
 
 bool IFileSystem::FileEsiste(const std::string& path) {
@@ -346,29 +355,11 @@ bool IFileSystem::MoveFileToTrash(const std::string& path) {
 }
 
 bool IFileSystem::MoveDirectoriesToTrash(std::list<std::string>& paths) {
-    bool ok = true;
-    for (auto it = paths.begin(); it != paths.end();) {
-        if (MoveDirectoryToTrash(*it)) {
-            it = paths.erase(it);
-        } else {
-            ok = false;
-            ++it;
-        }
-    }
-    return ok;
+    return RemoveEach(paths, &IFileSystem::MoveDirectoryToTrash);
 }
 
 bool IFileSystem::MoveFilesToTrash(std::list<std::string>& paths) {
-    bool ok = true;
-    for (auto it = paths.begin(); it != paths.end();) {
-        if (MoveFileToTrash(*it)) {
-            it = paths.erase(it);
-        } else {
-            ok = false;
-            ++it;
-        }
-    }
-    return ok;
+    return RemoveEach(paths, &IFileSystem::MoveFileToTrash);
 }
 
 bool IFileSystem::copyFile(const std::string& src, const std::string& dst, bool failIfExists) {

@@ -30,18 +30,16 @@ std::string Write(T v) {
     return os.str();
 }
 
-std::string Fixed(double v, int decimals) {
-    std::ostringstream os = NewOut();
-    os << std::fixed << std::setprecision(decimals) << v;
-    return os.str();
-}
-
 std::string FloatText(double v, int precision, bool fixed) {
     std::ostringstream os = NewOut();
     if (fixed) os << std::fixed;
     if (precision >= 0) os << std::setprecision(precision);
     os << v;
     return os.str();
+}
+
+std::string Fixed(double v, int decimals) {
+    return FloatText(v, decimals, true);
 }
 
 }  // namespace

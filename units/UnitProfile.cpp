@@ -50,6 +50,10 @@ u32 Quantity(_t_qel_funpos fid) {
 u32 Object(_t_qel_funpos fid) {
     return (static_cast<u32>(fid) >> 7) & 0xFFu;
 }
+// The identifier of a quantity's own default entry.
+_t_qel_funpos QuantityFid(GRANDEZZA_FISICA_FUNZQEL q) {
+    return _t_qel_funpos(static_cast<u32>(q) & 0x7Fu);
+}
 
 // Text of an xmlChar* that libxml2 allocated; frees it.
 bool TakeText(xmlChar* text, std::string& out) {
@@ -61,6 +65,21 @@ bool TakeText(xmlChar* text, std::string& out) {
 
 bool SameText(const xmlChar* a, const std::string& b) {
     return a != nullptr && b == C(a);
+}
+
+// SameText of a text that libxml2 allocated; frees it.
+bool TakeSameText(xmlChar* a, const std::string& b) {
+    const bool same = SameText(a, b);
+    if (a != nullptr) xmlFree(a);
+    return same;
+}
+
+// The contents of the nodes that have one.
+void NodeTexts(const std::vector<xmlNodePtr>& nodes, std::vector<std::string>& texts) {
+    for (xmlNodePtr node : nodes) {
+        std::string text;
+        if (TakeText(xmlNodeGetContent(node), text)) texts.push_back(text);
+    }
 }
 
 const char kPathQuantity[] = "/UserUnitsOfMeasure/PhysicalQuantity[attribute::Val=$q]";
@@ -152,10 +171,8 @@ int ReadWholeFile(const std::string& path, std::string& data, int& err) {
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -460,10 +477,7 @@ void CUnitProfile::GetAvailablePhysicalQuantities(std::vector<std::string>& quan
     quantities.clear();
     std::vector<xmlNodePtr> nodes;
     GetMultipleNodes(XPathQuery{kPathQuantityValues, {}}, nodes);
-    for (xmlNodePtr node : nodes) {
-        std::string text;
-        if (TakeText(xmlNodeGetContent(node), text)) quantities.push_back(text);
-    }
+    NodeTexts(nodes, quantities);
 }
 
 void CUnitProfile::GetAvailableMeasuredObjects(const std::string& quantity,
@@ -471,10 +485,7 @@ void CUnitProfile::GetAvailableMeasuredObjects(const std::string& quantity,
     objects.clear();
     std::vector<xmlNodePtr> nodes;
     GetMultipleNodes(XPathQuery{kPathObjectValues, {{"q", quantity}}}, nodes);
-    for (xmlNodePtr node : nodes) {
-        std::string text;
-        if (TakeText(xmlNodeGetContent(node), text)) objects.push_back(text);
-    }
+    NodeTexts(nodes, objects);
 }
 
 bool CUnitProfile::GetSingleNodeValue(const std::string& path, std::string& value) {
@@ -520,19 +531,13 @@ xmlNodePtr CUnitProfile::AppendElement(xmlNodePtr parent, const char* name) {
 
 void CUnitProfile::SetAttribute(xmlNodePtr node, const char* name, const std::string& value) {
     if (node == nullptr) return;
-    xmlChar* old = xmlGetProp(node, X(name));
-    const bool same = SameText(old, value);
-    if (old != nullptr) xmlFree(old);
-    if (same) return;
+    if (TakeSameText(xmlGetProp(node, X(name)), value)) return;
     if (xmlSetProp(node, X(name), X(value.c_str())) != nullptr) m_changed = true;
 }
 
 void CUnitProfile::SetText(xmlNodePtr node, const std::string& value) {
     if (node == nullptr) return;
-    xmlChar* old = xmlNodeGetContent(node);
-    const bool same = SameText(old, value);
-    if (old != nullptr) xmlFree(old);
-    if (same) return;
+    if (TakeSameText(xmlNodeGetContent(node), value)) return;
     // Escaped first: the value is plain text, never markup.
     xmlChar* escaped = xmlEncodeSpecialChars(m_doc, X(value.c_str()));
     if (escaped == nullptr) return;
@@ -670,18 +675,17 @@ void CUnitProfile::WriteFIDUnit(unsigned int fid, const std::string& unit) {
 
 bool CUnitProfile::ReadPhysicalQuantityUnitAndDecimals(GRANDEZZA_FISICA_FUNZQEL q, std::string& unit,
                                                        unsigned char& decimals) {
-    return ReadChannelUnitAndDecimals(_t_qel_funpos(static_cast<u32>(q) & 0x7Fu), std::string(), unit,
-                                      decimals);
+    return ReadChannelUnitAndDecimals(QuantityFid(q), std::string(), unit, decimals);
 }
 void CUnitProfile::WritePhysicalQuantityUnitAndDecimals(GRANDEZZA_FISICA_FUNZQEL q, const std::string& unit,
                                                         unsigned char decimals) {
-    WriteChannelUnitAndDecimals(_t_qel_funpos(static_cast<u32>(q) & 0x7Fu), std::string(), unit, decimals);
+    WriteChannelUnitAndDecimals(QuantityFid(q), std::string(), unit, decimals);
 }
 bool CUnitProfile::ReadPhysicalQuantityUnit(GRANDEZZA_FISICA_FUNZQEL q, std::string& unit) {
-    return ReadChannelUnit(_t_qel_funpos(static_cast<u32>(q) & 0x7Fu), std::string(), unit);
+    return ReadChannelUnit(QuantityFid(q), std::string(), unit);
 }
 void CUnitProfile::WritePhysicalQuantityUnit(GRANDEZZA_FISICA_FUNZQEL q, const std::string& unit) {
-    WriteChannelUnit(_t_qel_funpos(static_cast<u32>(q) & 0x7Fu), std::string(), unit);
+    WriteChannelUnit(QuantityFid(q), std::string(), unit);
 }
 
 // ---------------------------------------------------------------------------

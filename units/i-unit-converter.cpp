@@ -202,185 +202,55 @@ double IUnitConverter::RPMConvert(double value, const std::string& from, const s
     return value * RPMConversionGain(from, to);
 }
 
-// Tables by quantity code.
-
-const IUnitConverter::Converter IUnitConverter::m_UnitConverters[40] = {
-    nullptr,                  // 0 undefined
-    nullptr,                  // 1 percent
-    nullptr,                  // 2 percent per second
-    nullptr,                  // 3 acceleration
-    &AngleConvert,            // 4 angle
-    &AngularVelocityConvert,  // 5 angular velocity
-    nullptr,                  // 6 code
-    nullptr,                  // 7 coordinate
-    &LengthConvert,           // 8 distance
-    &FrequencyConvert,        // 9 frequency
-    nullptr,                  // 10 mass flow
-    nullptr,                  // 11 number
-    nullptr,                  // 12 position
-    &PowerConvert,            // 13 power
-    &PressureConvert,         // 14 pressure
-    &RPMConvert,              // 15 rpm
-    &VelocityConvert,         // 16 speed
-    &TemperatureConvert,      // 17 temperature
-    &TimeConvert,             // 18 time
-    nullptr,                  // 19 torque
-    &VelocityConvert,         // 20 velocity
-    &VoltageConvert,          // 21 voltage
-    &VolumeConvert,           // 22 volume
-    nullptr,                  // 23 volume on lap
-    &FlowConvert,             // 24 volume flow
-    nullptr,                  // 25 date
-    nullptr,                  // 26 packet
-    nullptr,                  // 27 current
-    nullptr,                  // 28 custom
-    nullptr,                  // 29 rpm per second
-    nullptr,                  // 30 lambda
-    nullptr,                  // 31 gear
-    nullptr,                  // 32 high voltage
-    nullptr,                  // 33 brightness
-    &FuelConsumptionConvert,  // 34 consumption
-    &FuelEconomyConvert,      // 35 economy
-    &GripConvert,             // 36 grip
-    nullptr,                  // 37 magnetic field
-    nullptr,                  // 38 high rpm
-    nullptr,                  // 39 hour
-};
-
-const IUnitConverter::GainFetcher IUnitConverter::m_UnitConverionGainFetchers[40] = {
-    nullptr,                         // 0
-    nullptr,                         // 1
-    nullptr,                         // 2
-    nullptr,                         // 3
-    &AngleConversionGain,            // 4
-    &AngularVelocityConversionGain,  // 5
-    nullptr,                         // 6
-    nullptr,                         // 7
-    &LengthConversionGain,           // 8
-    &FrequencyConversionGain,        // 9
-    nullptr,                         // 10
-    nullptr,                         // 11
-    nullptr,                         // 12
-    &PowerConversionGain,            // 13
-    &PressureConversionGain,         // 14
-    &RPMConversionGain,              // 15
-    &VelocityConversionGain,         // 16
-    &TemperatureConversionGain,      // 17
-    &TimeConversionGain,             // 18
-    nullptr,                         // 19
-    &VelocityConversionGain,         // 20
-    &VoltageConversionGain,          // 21
-    &VolumeConversionGain,           // 22
-    nullptr,                         // 23
-    &FlowConversionGain,             // 24
-    nullptr,                         // 25
-    nullptr,                         // 26
-    nullptr,                         // 27
-    nullptr,                         // 28
-    nullptr,                         // 29
-    nullptr,                         // 30
-    nullptr,                         // 31
-    nullptr,                         // 32
-    nullptr,                         // 33
-    &FuelConsumptionConversionGain,  // 34
-    &FuelEconomyConversionGain,      // 35
-    &GripConversionGain,             // 36
-    nullptr,                         // 37
-    nullptr,                         // 38
-    nullptr,                         // 39
-};
-
-const IUnitConverter::OffsetFetcher IUnitConverter::m_UnitConverterOffsetFetcherss[40] = {
-    nullptr,                       // 0
-    nullptr,                       // 1
-    nullptr,                       // 2
-    nullptr,                       // 3
-    nullptr,                       // 4
-    nullptr,                       // 5
-    nullptr,                       // 6
-    nullptr,                       // 7
-    nullptr,                       // 8
-    nullptr,                       // 9
-    nullptr,                       // 10
-    nullptr,                       // 11
-    nullptr,                       // 12
-    nullptr,                       // 13
-    nullptr,                       // 14
-    nullptr,                       // 15
-    nullptr,                       // 16
-    &TemperatureConversionOffset,  // 17
-    nullptr,                       // 18
-    nullptr,                       // 19
-    nullptr,                       // 20
-    nullptr,                       // 21
-    nullptr,                       // 22
-    nullptr,                       // 23
-    nullptr,                       // 24
-    nullptr,                       // 25
-    nullptr,                       // 26
-    nullptr,                       // 27
-    nullptr,                       // 28
-    nullptr,                       // 29
-    nullptr,                       // 30
-    nullptr,                       // 31
-    nullptr,                       // 32
-    nullptr,                       // 33
-    nullptr,                       // 34
-    nullptr,                       // 35
-    nullptr,                       // 36
-    nullptr,                       // 37
-    nullptr,                       // 38
-    nullptr,                       // 39
-};
+// ---------------------------------------------------------------------------
+// By quantity code
 
 namespace {
 
-// Unit lists by quantity code, the same codes as the tables above.
-const UnitLister kUnitListers[40] = {
-    nullptr,                                            // 0
-    nullptr,                                            // 1
-    nullptr,                                            // 2
-    nullptr,                                            // 3
-    &IUnitConverter::GetAvailableAngleUnits,            // 4
-    &IUnitConverter::GetAvailableAngularVelocityUnits,  // 5
-    nullptr,                                            // 6
-    nullptr,                                            // 7
-    &IUnitConverter::GetAvailableLengthUnits,           // 8
-    &IUnitConverter::GetAvailableFrequencyUnits,        // 9
-    nullptr,                                            // 10
-    nullptr,                                            // 11
-    nullptr,                                            // 12
-    &IUnitConverter::GetAvailablePowerUnits,            // 13
-    &IUnitConverter::GetAvailablePressureUnits,         // 14
-    &IUnitConverter::GetAvailableRPMUnits,              // 15
-    &IUnitConverter::GetAvailableVelocityUnits,         // 16
-    &IUnitConverter::GetAvailableTemperatureUnits,      // 17
-    &IUnitConverter::GetAvailableTimeUnits,             // 18
-    nullptr,                                            // 19
-    &IUnitConverter::GetAvailableVelocityUnits,         // 20
-    &IUnitConverter::GetAvailableVoltageUnits,          // 21
-    &IUnitConverter::GetAvailableVolumeUnits,           // 22
-    nullptr,                                            // 23
-    &IUnitConverter::GetAvailableFlowUnits,             // 24
-    nullptr,                                            // 25
-    nullptr,                                            // 26
-    nullptr,                                            // 27
-    nullptr,                                            // 28
-    nullptr,                                            // 29
-    nullptr,                                            // 30
-    nullptr,                                            // 31
-    nullptr,                                            // 32
-    nullptr,                                            // 33
-    &IUnitConverter::GetAvailableFuelConsumptionUnits,  // 34
-    &IUnitConverter::GetAvailableFuelEconomyUnits,      // 35
-    &IUnitConverter::GetAvailableGripUnits,             // 36
-    nullptr,                                            // 37
-    nullptr,                                            // 38
-    nullptr,                                            // 39
+// What each quantity code with unit tables offers; 16 (speed) and 20
+// (velocity) share the velocity tables.
+struct SQuantity {
+    GRANDEZZA_FISICA_FUNZQEL code;
+    UnitLister units;
+    IUnitConverter::GainFetcher gain;
+    IUnitConverter::OffsetFetcher offset;
+    IUnitConverter::Converter convert;
 };
 
-bool InRange(GRANDEZZA_FISICA_FUNZQEL q) {
-    return static_cast<s32>(q) >= 0 && static_cast<s32>(q) < 40;
+typedef IUnitConverter U;
+
+const SQuantity kQuantities[] = {
+    {FID_PHI_ANGLE, &U::GetAvailableAngleUnits, &U::AngleConversionGain, nullptr, &U::AngleConvert},
+    {FID_PHI_ANGLE_SEC_RATIO, &U::GetAvailableAngularVelocityUnits, &U::AngularVelocityConversionGain,
+     nullptr, &U::AngularVelocityConvert},
+    {FID_PHI_DISTANCE, &U::GetAvailableLengthUnits, &U::LengthConversionGain, nullptr, &U::LengthConvert},
+    {FID_PHI_FREQUENCY, &U::GetAvailableFrequencyUnits, &U::FrequencyConversionGain, nullptr,
+     &U::FrequencyConvert},
+    {FID_PHI_POWER, &U::GetAvailablePowerUnits, &U::PowerConversionGain, nullptr, &U::PowerConvert},
+    {FID_PHI_PRESSURE, &U::GetAvailablePressureUnits, &U::PressureConversionGain, nullptr,
+     &U::PressureConvert},
+    {FID_PHI_RPM, &U::GetAvailableRPMUnits, &U::RPMConversionGain, nullptr, &U::RPMConvert},
+    {FID_PHI_SPEED, &U::GetAvailableVelocityUnits, &U::VelocityConversionGain, nullptr, &U::VelocityConvert},
+    {FID_PHI_TEMPERATURE, &U::GetAvailableTemperatureUnits, &U::TemperatureConversionGain,
+     &U::TemperatureConversionOffset, &U::TemperatureConvert},
+    {FID_PHI_TIME, &U::GetAvailableTimeUnits, &U::TimeConversionGain, nullptr, &U::TimeConvert},
+    {FID_PHI_VELOCITY, &U::GetAvailableVelocityUnits, &U::VelocityConversionGain, nullptr,
+     &U::VelocityConvert},
+    {FID_PHI_VOLTAGE, &U::GetAvailableVoltageUnits, &U::VoltageConversionGain, nullptr, &U::VoltageConvert},
+    {FID_PHI_VOLUME, &U::GetAvailableVolumeUnits, &U::VolumeConversionGain, nullptr, &U::VolumeConvert},
+    {FID_PHI_VOLUME_SEC_RATIO, &U::GetAvailableFlowUnits, &U::FlowConversionGain, nullptr, &U::FlowConvert},
+    {FID_PHI_CONSUMO, &U::GetAvailableFuelConsumptionUnits, &U::FuelConsumptionConversionGain, nullptr,
+     &U::FuelConsumptionConvert},
+    {FID_PHI_RESA_KM, &U::GetAvailableFuelEconomyUnits, &U::FuelEconomyConversionGain, nullptr,
+     &U::FuelEconomyConvert},
+    {FID_PHI_GRIP, &U::GetAvailableGripUnits, &U::GripConversionGain, nullptr, &U::GripConvert},
+};
+
+// The entry of a code; nullptr for codes without unit tables.
+const SQuantity* Quantity(GRANDEZZA_FISICA_FUNZQEL q) {
+    for (const SQuantity& k : kQuantities)
+        if (k.code == q) return &k;
+    return nullptr;
 }
 
 GRANDEZZA_FISICA_FUNZQEL QuantityOf(u32 fid) {
@@ -390,25 +260,26 @@ GRANDEZZA_FISICA_FUNZQEL QuantityOf(u32 fid) {
 }  // namespace
 
 void IUnitConverter::GetAvailableUnits(GRANDEZZA_FISICA_FUNZQEL q, std::vector<std::string>& units) {
-    if (InRange(q) && kUnitListers[q] != nullptr) kUnitListers[q](units);
+    const SQuantity* k = Quantity(q);
+    if (k != nullptr) k->units(units);
 }
 
 double IUnitConverter::GenericConversionGain(GRANDEZZA_FISICA_FUNZQEL q, const std::string& from,
                                              const std::string& to) {
-    if (!InRange(q) || m_UnitConverionGainFetchers[q] == nullptr) return 1.0;
-    return m_UnitConverionGainFetchers[q](from, to);
+    const SQuantity* k = Quantity(q);
+    return k != nullptr ? k->gain(from, to) : 1.0;
 }
 
 double IUnitConverter::GenericConversionOffset(GRANDEZZA_FISICA_FUNZQEL q, const std::string& from,
                                                const std::string& to) {
-    if (!InRange(q) || m_UnitConverterOffsetFetcherss[q] == nullptr) return 0.0;
-    return m_UnitConverterOffsetFetcherss[q](from, to);
+    const SQuantity* k = Quantity(q);
+    return k != nullptr && k->offset != nullptr ? k->offset(from, to) : 0.0;
 }
 
 double IUnitConverter::GenericConvert(double value, GRANDEZZA_FISICA_FUNZQEL q, const std::string& from,
                                       const std::string& to) {
-    if (!InRange(q) || m_UnitConverters[q] == nullptr) return value;
-    return m_UnitConverters[q](value, from, to);
+    const SQuantity* k = Quantity(q);
+    return k != nullptr ? k->convert(value, from, to) : value;
 }
 
 double IUnitConverter::GenericConvert(double value, unsigned int fid, const std::string& from,

@@ -99,9 +99,4 @@ class IUnitConverter {
                                  const std::string& to);
     static double GenericConvert(double value, const _t_qel_funpos& fid, const std::string& from,
                                  const std::string& to);
-
-  private:
-    static const Converter m_UnitConverters[40];
-    static const GainFetcher m_UnitConverionGainFetchers[40];
-    static const OffsetFetcher m_UnitConverterOffsetFetcherss[40];
 };
