@@ -15,7 +15,9 @@ u32 LeggiU32(const u8* p) {
            static_cast<u32>(p[3]) << 24;
 }
 
-u16 LeggiU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
+u16 LeggiU16(const u8* p) {
+    return static_cast<u16>(p[0] | p[1] << 8);
+}
 
 void ScriviU32(u8* p, u32 v) {
     p[0] = static_cast<u8>(v);
@@ -31,9 +33,13 @@ u32 Somma(const u8* p, u32 n) {
     return s;
 }
 
-bool MarcatoriHeader(const u8* h) { return h[0] == '<' && h[1] == 'h' && h[11] == '>'; }
+bool MarcatoriHeader(const u8* h) {
+    return h[0] == '<' && h[1] == 'h' && h[11] == '>';
+}
 
-bool MarcatoriFooter(const u8* f) { return f[0] == '<' && f[7] == '>'; }
+bool MarcatoriFooter(const u8* f) {
+    return f[0] == '<' && f[7] == '>';
+}
 
 // The bytes match the name's characters up to its terminator; a null name
 // matches anything.
@@ -155,7 +161,9 @@ void CercaTutti(const u8* buf, u32 size, const SCriterio& c, Contenitore& tags) 
 // ---------------------------------------------------------------------------
 // Header and footer views
 
-bool CPtrHeader::IsCoerentAnyName() const { return m_p && MarcatoriHeader(m_p); }
+bool CPtrHeader::IsCoerentAnyName() const {
+    return m_p && MarcatoriHeader(m_p);
+}
 
 bool CPtrHeader::IsCoerent(const char* name) const {
     return IsCoerentAnyName() && NomeCorrisponde(m_p + 2, name);
@@ -165,19 +173,29 @@ bool CPtrHeader::IsCoerent(const std::list<std::string>& names) const {
     return IsCoerentAnyName() && NomeInLista(m_p + 2, names);
 }
 
-bool CPtrHeader::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_p + 2) == name; }
+bool CPtrHeader::IsCoerent(u32 name) const {
+    return IsCoerentAnyName() && LeggiU32(m_p + 2) == name;
+}
 
-void CPtrHeader::GetTagName(std::string& out) const { out = m_p ? NomeDa(m_p + 2) : std::string(); }
+void CPtrHeader::GetTagName(std::string& out) const {
+    out = m_p ? NomeDa(m_p + 2) : std::string();
+}
 
-const u8* CPtrHeader::GetPtrTagName() const { return m_p ? m_p + 2 : nullptr; }
+const u8* CPtrHeader::GetPtrTagName() const {
+    return m_p ? m_p + 2 : nullptr;
+}
 
-u32 CPtrHeader::GetPayloadLen() const { return m_p ? LeggiU32(m_p + 6) : 0; }
+u32 CPtrHeader::GetPayloadLen() const {
+    return m_p ? LeggiU32(m_p + 6) : 0;
+}
 
 void CPtrHeader::SetPayloadLen(u32 len) {
     if (m_p) ScriviU32(m_p + 6, len);
 }
 
-u8 CPtrHeader::GetVersion() const { return m_p ? m_p[10] : 0; }
+u8 CPtrHeader::GetVersion() const {
+    return m_p ? m_p[10] : 0;
+}
 
 bool CPtrFooter::IsCoerent(const char* name) const {
     return m_p && MarcatoriFooter(m_p) && NomeCorrisponde(m_p + 1, name);
@@ -187,13 +205,17 @@ bool CPtrFooter::IsCoerent(const std::list<std::string>& names) const {
     return m_p && MarcatoriFooter(m_p) && NomeInLista(m_p + 1, names);
 }
 
-bool CPtrFooter::IsCoerent(u32 name) const { return m_p && MarcatoriFooter(m_p) && LeggiU32(m_p + 1) == name; }
+bool CPtrFooter::IsCoerent(u32 name) const {
+    return m_p && MarcatoriFooter(m_p) && LeggiU32(m_p + 1) == name;
+}
 
 bool CPtrFooter::VerifyChecksumOn(const u8* payload, u32 len) const {
     return m_p && LeggiU16(m_p + 5) == static_cast<u16>(CalcolaChecksum(payload, len));
 }
 
-u32 CPtrFooter::CalcolaChecksum(const u8* payload, u32 len) { return Somma(payload, len); }
+u32 CPtrFooter::CalcolaChecksum(const u8* payload, u32 len) {
+    return Somma(payload, len);
+}
 
 // ---------------------------------------------------------------------------
 // Header and footer images
@@ -227,21 +249,37 @@ void CHeader::Inizializza(u8 version, u32 len) {
     m_b[11] = '>';
 }
 
-bool CHeader::IsCoerentAnyName() const { return MarcatoriHeader(m_b); }
+bool CHeader::IsCoerentAnyName() const {
+    return MarcatoriHeader(m_b);
+}
 
-bool CHeader::IsCoerent(const char* name) const { return IsCoerentAnyName() && NomeEsatto(m_b + 2, name); }
+bool CHeader::IsCoerent(const char* name) const {
+    return IsCoerentAnyName() && NomeEsatto(m_b + 2, name);
+}
 
-bool CHeader::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_b + 2) == name; }
+bool CHeader::IsCoerent(u32 name) const {
+    return IsCoerentAnyName() && LeggiU32(m_b + 2) == name;
+}
 
-void CHeader::GetTagName(std::string& out) const { out = NomeDa(m_b + 2); }
+void CHeader::GetTagName(std::string& out) const {
+    out = NomeDa(m_b + 2);
+}
 
-void CHeader::GetTagName(std::vector<char>& out) const { out.assign(m_b + 2, m_b + 6); }
+void CHeader::GetTagName(std::vector<char>& out) const {
+    out.assign(m_b + 2, m_b + 6);
+}
 
-u32 CHeader::GetPayloadLen() const { return LeggiU32(m_b + 6); }
+u32 CHeader::GetPayloadLen() const {
+    return LeggiU32(m_b + 6);
+}
 
-void CHeader::SetPayloadLen(u32 len) { ScriviU32(m_b + 6, len); }
+void CHeader::SetPayloadLen(u32 len) {
+    ScriviU32(m_b + 6, len);
+}
 
-u8 CHeader::GetVersion() const { return m_b[10]; }
+u8 CHeader::GetVersion() const {
+    return m_b[10];
+}
 
 CFooter::CFooter(const char* name, const u8* payload, u32 len) {
     m_b[0] = '<';
@@ -252,28 +290,40 @@ CFooter::CFooter(const char* name, const u8* payload, u32 len) {
     m_b[7] = '>';
 }
 
-CFooter::CFooter(u32 name, const u8* payload, u32 len) : CFooter(static_cast<const char*>(nullptr), payload, len) {
+CFooter::CFooter(u32 name, const u8* payload, u32 len)
+    : CFooter(static_cast<const char*>(nullptr), payload, len) {
     ScriviU32(m_b + 1, name);
 }
 
-bool CFooter::IsCoerentAnyName() const { return MarcatoriFooter(m_b); }
+bool CFooter::IsCoerentAnyName() const {
+    return MarcatoriFooter(m_b);
+}
 
-bool CFooter::IsCoerent(const char* name) const { return IsCoerentAnyName() && NomeEsatto(m_b + 1, name); }
+bool CFooter::IsCoerent(const char* name) const {
+    return IsCoerentAnyName() && NomeEsatto(m_b + 1, name);
+}
 
-bool CFooter::IsCoerent(u32 name) const { return IsCoerentAnyName() && LeggiU32(m_b + 1) == name; }
+bool CFooter::IsCoerent(u32 name) const {
+    return IsCoerentAnyName() && LeggiU32(m_b + 1) == name;
+}
 
 bool CFooter::VerifyChecksumOn(const u8* payload, u32 len) const {
     return LeggiU16(m_b + 5) == static_cast<u16>(Somma(payload, len));
 }
 
-u32 CFooter::CalcolaChecksum(const u8* payload, u32 len) { return Somma(payload, len); }
+u32 CFooter::CalcolaChecksum(const u8* payload, u32 len) {
+    return Somma(payload, len);
+}
 
 // ---------------------------------------------------------------------------
 // Scanners
 
-IAtomTagDecoderBin* IAtomTagDecoderBin::CreateMe() { return new (std::nothrow) CAtomTagDecoder(); }
+IAtomTagDecoderBin* IAtomTagDecoderBin::CreateMe() {
+    return new (std::nothrow) CAtomTagDecoder();
+}
 
-bool CAtomTagDecoder::DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen, u8& version) {
+bool CAtomTagDecoder::DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen,
+                                u8& version) {
     if (!buffer || size <= kMinTag) return false;
     if (!out && outLen != 0) return false;
     if (!MarcatoriHeader(buffer) || !NomeCorrisponde(buffer + 2, name)) return false;
@@ -287,8 +337,8 @@ bool CAtomTagDecoder::DecodeTag(const u8* buffer, u32 size, const char* name, u8
     return true;
 }
 
-u32 CAtomTagDecoder::FindTag(const u8* buffer, u32 size, const char* name, std::vector<u8>& payload, u8& version,
-                             u32 start) {
+u32 CAtomTagDecoder::FindTag(const u8* buffer, u32 size, const char* name, std::vector<u8>& payload,
+                             u8& version, u32 start) {
     if (!buffer) return 0;
     payload.clear();
     STag tag;
@@ -327,7 +377,8 @@ u32 CAtomTagDecoder::FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u3
     return Cerca(buffer, size, start, SCriterio{Prova::QualsiasiNome, nullptr, nullptr}, tag);
 }
 
-u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler) {
+u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start,
+                                                IExternalHelper* handler) {
     if (!handler || !buffer || size <= kMinTag) return 0;
     const SCriterio c{Prova::QualsiasiNome, nullptr, nullptr};
     u64 p = start;

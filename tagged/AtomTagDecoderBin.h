@@ -23,7 +23,7 @@ struct STag {
 
 // Callbacks of the callback scanner.
 class IExternalHelper {
-public:
+  public:
     virtual ~IExternalHelper() {}
     // Every valid tag, in buffer order; false stops the scan with a failure.
     virtual bool FoundTag(const STag& tag) = 0;
@@ -34,7 +34,7 @@ public:
 
 // View of a header inside a buffer.
 class CPtrHeader {
-public:
+  public:
     CPtrHeader() : m_p(nullptr) {}
     explicit CPtrHeader(u8* p) : m_p(p) {}
     void Inizializza(u8* p) { m_p = p; }
@@ -51,13 +51,13 @@ public:
     u8 GetVersion() const;
     static u32 GetHeaderSize() { return 12; }
 
-private:
+  private:
     u8* m_p;
 };
 
 // View of a footer inside a buffer.
 class CPtrFooter {
-public:
+  public:
     CPtrFooter() : m_p(nullptr) {}
     explicit CPtrFooter(u8* p) : m_p(p) {}
     void Inizializza(u8* p) { m_p = p; }
@@ -69,13 +69,13 @@ public:
     static u32 CalcolaChecksum(const u8* payload, u32 len);
     static u32 GetFooterSize() { return 8; }
 
-private:
+  private:
     u8* m_p;
 };
 
 // Owned 12-byte header image.
 class CHeader {
-public:
+  public:
     CHeader(const char* name, u8 version, u32 len);
     CHeader(u32 name, u8 version, u32 len);
     // Markers, a zero name, length and version.
@@ -93,13 +93,13 @@ public:
     static u32 GetHeaderSize() { return 12; }
     const u8* GetBytes() const { return m_b; }
 
-private:
+  private:
     u8 m_b[12];
 };
 
 // Owned 8-byte footer image.
 class CFooter {
-public:
+  public:
     CFooter(const char* name, const u8* payload, u32 len);
     CFooter(u32 name, const u8* payload, u32 len);
 
@@ -111,18 +111,19 @@ public:
     static u32 GetFooterSize() { return 8; }
     const u8* GetBytes() const { return m_b; }
 
-private:
+  private:
     u8 m_b[8];
 };
 
 // The scanners. Every operation takes the buffer and its size in bytes.
 class IAtomTagDecoderBin {
-public:
+  public:
     virtual ~IAtomTagDecoderBin() {}
 
     // A tag of that name with exactly outLen payload bytes at offset 0: its
     // payload is copied to out.
-    virtual bool DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen, u8& version) = 0;
+    virtual bool DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen,
+                           u8& version) = 0;
     // Offset just past the first tag of that name at or after start, 0 if
     // none; its payload is copied into the vector.
     virtual u32 FindTag(const u8* buffer, u32 size, const char* name, std::vector<u8>& payload, u8& version,
@@ -143,7 +144,8 @@ public:
     virtual u32 FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u32 start) = 0;
     // Offset just past the next tag, 0 at the end of the buffer, 0xFFFFFFFF
     // when a callback stopped the scan.
-    virtual u32 FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler) = 0;
+    virtual u32 FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start,
+                                           IExternalHelper* handler) = 0;
 
     static IAtomTagDecoderBin* CreateMe();
     static u32 GetSizeHeader() { return 12; }
@@ -151,7 +153,7 @@ public:
 };
 
 class CAtomTagDecoder : public IAtomTagDecoderBin {
-public:
+  public:
     bool DecodeTag(const u8* buffer, u32 size, const char* name, u8* out, u32 outLen, u8& version) override;
     u32 FindTag(const u8* buffer, u32 size, const char* name, std::vector<u8>& payload, u8& version,
                 u32 start) override;

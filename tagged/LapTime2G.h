@@ -34,6 +34,8 @@ struct QEL_LAP_TIME_BASE_STRT {
     u32 timeStamp;
 };
 static_assert(sizeof(QEL_LAP_TIME_BASE_STRT) == 20, "lap record v3 is 20 bytes");
-static_assert(offsetof(QEL_LAP_TIME_STRT, tipo1) == 24 && offsetof(QEL_LAP_TIME_STRT, timeStamp) == 28, "layout");
-static_assert(offsetof(QEL_LAP_TIME_BASE_STRT, tipo1) == 12 && offsetof(QEL_LAP_TIME_BASE_STRT, timeStamp) == 16,
+static_assert(offsetof(QEL_LAP_TIME_STRT, tipo1) == 24 && offsetof(QEL_LAP_TIME_STRT, timeStamp) == 28,
+              "layout");
+static_assert(offsetof(QEL_LAP_TIME_BASE_STRT, tipo1) == 12 &&
+                  offsetof(QEL_LAP_TIME_BASE_STRT, timeStamp) == 16,
               "layout");

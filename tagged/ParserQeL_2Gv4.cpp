@@ -33,7 +33,8 @@ bool ChiudeIlFile(u8 tipo) {
 SAbilitazioneStatistiche::SAbilitazioneStatistiche()
     : m_misure(false), m_lap(false), m_gps(false), m_gpsSamples(false), m_quando(false) {}
 
-CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
+CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
+                                 const SAbilitazioneStatistiche& stat,
                                  const std::vector<SVqCanaleDaConsiderare*>* channels)
     : CParser(path),
       m_inizio(nullptr),
@@ -84,7 +85,9 @@ void CParserQeL_2Gv4::ImpostaTagDiDebug(const std::map<std::string, std::string>
     for (const auto& kv : tags) m_tagDiDebug.emplace(kv.first, STagDiDebug(kv.second));
 }
 
-void CParserQeL_2Gv4::SvuotaEventualiTagDiDebug() { m_tagDiDebug.clear(); }
+void CParserQeL_2Gv4::SvuotaEventualiTagDiDebug() {
+    m_tagDiDebug.clear();
+}
 
 u32 CParserQeL_2Gv4::StepDi(const u8* p) const {
     if (m_dim == 0) return 0;
@@ -127,11 +130,11 @@ int CParserQeL_2Gv4::ParsaFile() {
     m_contaGiri = 0;
 
     int risultato = 0;
-    bool scritti = false;  // report and dumps written or skipped for a failed scan
+    bool scansioneFallita = false;  // writes neither the report nor the dumps
     try {
         if (!scanner->FindAllTagPtrAnyNameConHelper(m_inizio, m_dim, this)) {
             qel::LogText(LOG_ERR, "ERROR: Bad something");
-            scritti = true;
+            scansioneFallita = true;
         } else if (m_numTag == 0) {
             qel::LogText(LOG_ERR, "ERROR: No tags found");
         } else {
@@ -192,7 +195,7 @@ int CParserQeL_2Gv4::ParsaFile() {
             AggiustaGPSs();
             risultato = 1;
         }
-        if (!scritti) {
+        if (!scansioneFallita) {
             StampaStatisticheSePrevisto(m_path);
             SalvaTagDiDebugSePresenti();
         }

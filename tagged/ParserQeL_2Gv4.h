@@ -41,7 +41,7 @@ struct STagDiDebug {
 };
 
 class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
-public:
+  public:
     // Never fails: a file that cannot be read leaves an empty image, and
     // ParsaFile then returns 0.
     CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
@@ -96,7 +96,7 @@ public:
     u64 GetUltimoTempo() const { return m_ultimoTempo; }
     const SStatLap& GetStatLap() const { return *m_statLap; }
 
-protected:
+  protected:
     // Lap and split records (lap sources).
     template <typename R>
     void GestioneLap2G(const u8* payload, u32 timeStampMs, R& record);
@@ -129,18 +129,18 @@ protected:
     const u8* m_inizio;  // start of the file image; offsets count from here
     u32 m_dim;           // bytes in the file image
     u8 m_ultimaSessione;
-    u16 m_contaGiri;     // the next lap record accepted gets this + 1
+    u16 m_contaGiri;  // the next lap record accepted gets this + 1
     u32 m_numTag;
-    u64 m_ultimoTempo;   // us: latest time of GPS tags and sample records
-    std::list<STag> m_tagIdentMain;  // "SRC"
-    std::list<STag> m_tagIdentNet;   // "iSLV"
-    std::list<STag> m_tagDataOra;    // "TMD", "TMT"
-    std::list<STag> m_tagEcu;        // "ENF"
-    std::map<u16, CCanaleJvq*> m_mappaCanali;        // owned
-    std::map<u16, SAcquisDesc*> m_mappaAcquisDesc;   // owned
-    std::map<u16, SGruppo*> m_mappaGruppi;           // owned
-    std::map<u32, SCan*> m_mappaCan;                 // owned, by kind * 65535 + index
-    CGPSSamples* m_tracceGps[9];  // "GPS", "GPS1" ... "GPS8"; owned by the parser base
+    u64 m_ultimoTempo;                              // us: latest time of GPS tags and sample records
+    std::list<STag> m_tagIdentMain;                 // "SRC"
+    std::list<STag> m_tagIdentNet;                  // "iSLV"
+    std::list<STag> m_tagDataOra;                   // "TMD", "TMT"
+    std::list<STag> m_tagEcu;                       // "ENF"
+    std::map<u16, CCanaleJvq*> m_mappaCanali;       // owned
+    std::map<u16, SAcquisDesc*> m_mappaAcquisDesc;  // owned
+    std::map<u16, SGruppo*> m_mappaGruppi;          // owned
+    std::map<u32, SCan*> m_mappaCan;                // owned, by kind * 65535 + index
+    CGPSSamples* m_tracceGps[9];                    // "GPS", "GPS1" ... "GPS8"; owned by the parser base
     bool m_abilStatMisure;
     bool m_abilStatLap;
     bool m_abilStatGps;

@@ -3,7 +3,9 @@
 // accepted and skipped, and the tables stay empty.
 #include "ParserQeL_2Gv4.h"
 
-bool CParserQeL_2Gv4::GeneraMappeSCanale(const std::list<STag>&) { return true; }
+bool CParserQeL_2Gv4::GeneraMappeSCanale(const std::list<STag>&) {
+    return true;
+}
 
 void CParserQeL_2Gv4::AssociaCodiceAiCanali(const std::list<STag>&) {}
 
@@ -32,10 +34,18 @@ SGruppo* CParserQeL_2Gv4::TrovaGruppo(u16 number) {
 
 void CParserQeL_2Gv4::PassaCanaliAlParserBase() {}
 
-void CParserQeL_2Gv4::SvuotaCanali() { m_mappaCanali.clear(); }
+void CParserQeL_2Gv4::SvuotaCanali() {
+    m_mappaCanali.clear();
+}
 
-void CParserQeL_2Gv4::SvuotaAcquisDesc() { m_mappaAcquisDesc.clear(); }
+void CParserQeL_2Gv4::SvuotaAcquisDesc() {
+    m_mappaAcquisDesc.clear();
+}
 
-void CParserQeL_2Gv4::SvuotaGruppi() { m_mappaGruppi.clear(); }
+void CParserQeL_2Gv4::SvuotaGruppi() {
+    m_mappaGruppi.clear();
+}
 
-void CParserQeL_2Gv4::SvuotaCan() { m_mappaCan.clear(); }
+void CParserQeL_2Gv4::SvuotaCan() {
+    m_mappaCan.clear();
+}

@@ -11,7 +11,9 @@
 
 namespace {
 
-int Cifra(const u8* p, int n) { return static_cast<int>(p[n - 1]) - '0'; }
+int Cifra(const u8* p, int n) {
+    return static_cast<int>(p[n - 1]) - '0';
+}
 
 u32 ComeU32(const tag_FW_VERSIONE_2G& v) {
     u32 r;

@@ -5,7 +5,8 @@
 namespace {
 
 void Esadecimale(std::ostream& out, u64 v) {
-    out << " 0x" << std::hex << std::setw(10) << std::setfill('0') << v << std::dec << std::setfill(' ') << ",";
+    out << " 0x" << std::hex << std::setw(10) << std::setfill('0') << v << std::dec << std::setfill(' ')
+        << ",";
 }
 
 void Percentuale(std::ostream& out, u64 n, u64 totale) {
@@ -31,14 +32,14 @@ SStatLap::~SStatLap() {}
 
 void SStatLap::AddLap(u64 offset, u32 timeMs, QEL_LAP_TIME_STRT* r, bool error) {
     if (!r) return;
-    Aggiungi(offset, timeMs, r->sessione, r->numGiro, r->indiceSplit, r->tipo1, r->tipo2, r->tempoGiro, r->tempoSplit,
-             error);
+    Aggiungi(offset, timeMs, r->sessione, r->numGiro, r->indiceSplit, r->tipo1, r->tipo2, r->tempoGiro,
+             r->tempoSplit, error);
 }
 
 void SStatLap::AddLap(u64 offset, u32 timeMs, QEL_LAP_TIME_BASE_STRT* r, bool error) {
     if (!r) return;
-    Aggiungi(offset, timeMs, r->sessione, r->numGiro, r->indiceSplit, r->tipo1, r->tipo2, r->tempoGiro, r->tempoSplit,
-             error);
+    Aggiungi(offset, timeMs, r->sessione, r->numGiro, r->indiceSplit, r->tipo1, r->tipo2, r->tempoGiro,
+             r->tempoSplit, error);
 }
 
 void SStatLap::Aggiungi(u64 offset, u32 timeMs, u32 sessione, u32 giro, u32 split, u32 tipo1, u32 tipo2,
@@ -99,7 +100,8 @@ SStatQuandoOn::SStatQuandoOn() : m_ultimo(0), m_ultimoGps(0), m_ultimoLap(0), m_
 
 std::ostream& SStatQuandoOn::Evento(u32 timeMs, u32& ultimoDelTipo) {
     const s64 t = timeMs;
-    m_testo << timeMs << ", " << t - static_cast<s64>(m_ultimo) << ", " << t - static_cast<s64>(ultimoDelTipo);
+    m_testo << timeMs << ", " << t - static_cast<s64>(m_ultimo) << ", "
+            << t - static_cast<s64>(ultimoDelTipo);
     m_ultimo = timeMs;
     ultimoDelTipo = timeMs;
     return m_testo;

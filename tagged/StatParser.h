@@ -22,21 +22,21 @@ struct SStatLap {
 
     void StampaStatLap(const std::string& title, std::ostream& out) const;
 
-    std::vector<u64> m_errTempo;     // offsets refused by the time-stamp window
+    std::vector<u64> m_errTempo;      // offsets refused by the time-stamp window
     std::vector<u64> m_errLunghezza;  // offsets of "LAP" payloads of no known layout
-    std::vector<u32> m_tempi;        // ms of every AddLap call
+    std::vector<u32> m_tempi;         // ms of every AddLap call
     std::vector<std::string> m_righe;
     u32 m_giriRipetuti;
     u32 m_splitRipetuti;
     u32 m_errAlloc;
 
-private:
-    void Aggiungi(u64 offset, u32 timeMs, u32 sessione, u32 giro, u32 split, u32 tipo1, u32 tipo2, s32 tempoGiro,
-                  s32 tempoSplit, bool error);
+  private:
+    void Aggiungi(u64 offset, u32 timeMs, u32 sessione, u32 giro, u32 split, u32 tipo1, u32 tipo2,
+                  s32 tempoGiro, s32 tempoSplit, bool error);
 };
 
 class SStatQuando {
-public:
+  public:
     virtual ~SStatQuando() {}
     virtual void FoundTagGPS(u32 timeMs, const std::string& traceName) = 0;
     virtual void FoundTagLap(u32 timeMs, u32 session, u32 lap, u32 split) = 0;
@@ -48,7 +48,7 @@ public:
 };
 
 class SStatQuandoOn : public SStatQuando {
-public:
+  public:
     SStatQuandoOn();
     void FoundTagGPS(u32 timeMs, const std::string& traceName) override;
     void FoundTagLap(u32 timeMs, u32 session, u32 lap, u32 split) override;
@@ -58,7 +58,7 @@ public:
     void FoundSampleA(u32 timeMs, u32 descriptorIndex) override;
     void StampaStatistiche(std::ostream& out) override;
 
-private:
+  private:
     // Starts a line: the time and its distances from the last event and
     // from the last event of the same kind.
     std::ostream& Evento(u32 timeMs, u32& ultimoDelTipo);
@@ -71,7 +71,7 @@ private:
 };
 
 class SStatQuandoOff : public SStatQuando {
-public:
+  public:
     void FoundTagGPS(u32, const std::string&) override {}
     void FoundTagLap(u32, u32, u32, u32) override {}
     void FoundSampleS(u32, const std::string&) override {}

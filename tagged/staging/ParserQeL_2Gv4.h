@@ -1,0 +1,202 @@
+// Parser of tagged session files (.jvq, and .jvz once expanded): one scan of
+// the file image hands every tag to FoundTag and every stretch between tags
+// to MatchesWithNonTag; the parser base is filled with what they find.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AtomTagDecoderBin.h"
+#include "CampioniJvq.h"
+#include "LapTime2G.h"
+#include "Parser.h"
+#include "StatParser.h"
+#include "qel_types.h"
+
+class IGestInfoWIP;
+class MemoryMappedArray;
+class CCanaleJvq;
+struct SAcquisDesc;
+struct SGruppo;
+struct SCan;
+
+// Parse-statistics switches, all off by default.
+struct SAbilitazioneStatistiche {
+    SAbilitazioneStatistiche();
+    bool m_misure;      // per-channel sample statistics
+    bool m_lap;         // lap statistics
+    bool m_gps;         // GPS trace statistics
+    bool m_gpsSamples;  // listing of every GPS record
+    bool m_quando;      // timeline of tags and samples
+};
+
+// The payloads of one debug tag name, captured for its dump file.
+struct STagDiDebug {
+    STagDiDebug() {}
+    explicit STagDiDebug(const std::string& s) : suffisso(s) {}
+    std::string suffisso;  // appended to the data file path
+    std::vector<u8> buffer;
+};
+
+class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
+public:
+    // Never fails: a file that cannot be read leaves an empty image, and
+    // ParsaFile then returns 0.
+    CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
+                    const std::vector<SVqCanaleDaConsiderare*>* channels);
+    ~CParserQeL_2Gv4() override;
+
+    CParserQeL_2Gv4(const CParserQeL_2Gv4&) = delete;
+    CParserQeL_2Gv4& operator=(const CParserQeL_2Gv4&) = delete;
+
+    // 1 when the file was parsed, 0 otherwise.
+    int ParsaFile() override;
+    eVqFormatiInput GetInputFileFormat() override { return kVqFormatoJvq; }
+
+    // Tag name -> file-name suffix of the payload dumps.
+    void ImpostaTagDiDebug(const std::map<std::string, std::string>& tags);
+
+    // Scanner callbacks.
+    bool FoundTag(const STag& tag) override;
+    // Lap and split records of "LAP" tags and of lap channels.
+    virtual void FoundTagLapV2(const u8* payload, u32 length);
+    virtual void FoundTagLapV3(const u8* payload, u32 length);
+    u32 MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) override;
+    // Without lap statistics the parser's own recorder keeps no lines.
+    void AddLap(u64, u32, QEL_LAP_TIME_STRT*, bool) override {}
+    void AddLap(u64, u32, QEL_LAP_TIME_BASE_STRT*, bool) override {}
+
+    // A text payload: its bytes up to the first zero byte.
+    static void TagContentToString(const STag& tag, std::string& out);
+    // Display texts of one identity record; texts whose source is 0 are left
+    // as they were.
+    static void ReadIdentData(const FW_INFOIDENT_2G& record, std::string& name, std::string& serial,
+                              std::string& firmware, std::string& hardware);
+
+    // Channel set-up from the tags nested in a "CNF" tag, and the look-ups
+    // of the sample records (channel sources).
+    bool GeneraMappeSCanale(const std::list<STag>& chsTags);
+    void AssociaCodiceAiCanali(const std::list<STag>& cdeTags);
+    void AssociaFT1AiCanali(const std::list<STag>& ft1Tags);
+    void GeneraMappeSAcquisDesc(const std::list<STag>& acdTags);
+    void GeneraMappeSGruppo(const std::list<STag>& grpTags);
+    void CreaConverterDoppi();
+    CCanaleJvq* TrovaCanale(u16 number);
+    // Bit-field channels are decoded raw.
+    static bool VaGestitoConRawConverter(const s_qel_canale& desc);
+    SAcquisDesc* TrovaAcquisDesc(u16 number);
+    SGruppo* TrovaGruppo(u16 number);
+    void SvuotaCanali();
+    void SvuotaAcquisDesc();
+    void SvuotaGruppi();
+    void SvuotaCan();
+
+    // Sample records: the record's length when it was consumed, 1 when it
+    // was rejected, 0xFFFFFFFF to stop the parse. The record lies in
+    // [base, base + size); errors are attributed to at.
+    u32 InterpretaS(const SInizioCampioneTipoS* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaM(const SInizioCampioneTipoM* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaG(const SInizioCampioneTipoG* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaA(const SInizioCampioneTipoA* record, const u8* base, u32 size, const u8* at);
+    // CAN frame records of the file image.
+    u32 Interpreta_C(const u8* record);
+    u32 Interpreta2_c(const u8* record);
+    SCan* TrovaAndAssicuraCan(u16 kind, u16 index);
+    bool RicostruisciS(u16 index, SCan* can);
+    bool RicostruisciM(u16 index, SCan* can);
+    bool RicostruisciG(SCan* can);
+    bool RicostruisciA(u16 index, SCan* can);
+    // Appends the offset of at by the error-list rule.
+    void RegistraErrore(std::vector<u64>& list, const u8* at);
+
+    // What the parse met, for tests and the report.
+    u32 GetNumTag() const { return m_numTag; }
+    u64 GetUltimoTempo() const { return m_ultimoTempo; }
+    const SStatLap& GetStatLap() const { return *m_statLap; }
+    const std::vector<u64>& GetErrS() const { return m_errS; }
+    const std::vector<u64>& GetErrM() const { return m_errM; }
+    const std::vector<u64>& GetErrA() const { return m_errA; }
+    const std::vector<u64>& GetErrG() const { return m_errG; }
+    const std::vector<u64>& GetErrC() const { return m_errC; }
+    const std::vector<u64>& GetErrInFile() const { return m_errInFile; }
+
+protected:
+    // Lap and split records (lap sources).
+    template <typename R>
+    void GestioneLap2G(const u8* payload, u32 timeStampMs, R& record);
+    template <typename R>
+    void GestioneSplit(const u8* payload, u32 timeStampMs, R& record, SVqLap& lap);
+    // A "LAP" payload of 28 bytes of another version: the 32-byte layout
+    // without its time stamp.
+    void FoundTagLap28(const u8* payload);
+
+    // Tags read after the scan.
+    void EstraiDataOra(const std::list<STag>& tags);
+    void EstraiIdents(const std::list<STag>& tags, MappaIdents& identities);
+    void EstraiEcuInfo();
+
+    // Gives the parsed channels of the channel map to the parser base, in
+    // ascending channel number (channel sources).
+    void PassaCanaliAlParserBase();
+
+    // Report and dumps, when switches or debug tags were given.
+    void StampaStatisticheSePrevisto(const std::string& path);
+    void SalvaTagDiDebugSePresenti();
+    void SvuotaEventualiTagDiDebug();
+
+    // Channel set-up helpers: the selection list, and the object of a packet
+    // descriptor of a named class (named false: no such class).
+    bool IsCanaleDaConsiderare(const std::string& nome) const;
+    CCanaleJvq* NuovoCanalePacchetto(const s_qel_canale& d, bool& named);
+    // A time more than 60 s away from the last time.
+    bool ErroreDiClock(u64 t) const;
+    // Progress of a record of the file image (rebuilt records report none);
+    // false when the sink refused it, after closing the level.
+    bool PassoAvanzamento(const u8* record, const u8* base);
+    // One "(C" (length found from the ')') or "(c" (length stored) record.
+    u32 InterpretaFrame(const u8* record, bool lengthStored);
+
+    u64 Offset(const u8* p) const { return static_cast<u64>(p - m_inizio); }
+    // Progress step of a position in the file image.
+    u32 StepDi(const u8* p) const;
+
+    std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
+    std::unique_ptr<MemoryMappedArray> m_file;
+    const u8* m_inizio;  // start of the file image; offsets count from here
+    u32 m_dim;           // bytes in the file image
+    u8 m_ultimaSessione;
+    u16 m_contaGiri;     // the next lap record accepted gets this + 1
+    u32 m_numTag;
+    u64 m_ultimoTempo;   // us: latest time of GPS tags and sample records
+    std::list<STag> m_tagIdentMain;  // "SRC"
+    std::list<STag> m_tagIdentNet;   // "iSLV"
+    std::list<STag> m_tagDataOra;    // "TMD", "TMT"
+    std::list<STag> m_tagEcu;        // "ENF"
+    std::map<u16, CCanaleJvq*> m_mappaCanali;        // owned
+    std::map<u16, SAcquisDesc*> m_mappaAcquisDesc;   // owned
+    std::map<u16, SGruppo*> m_mappaGruppi;           // owned
+    std::map<u32, SCan*> m_mappaCan;                 // owned, by kind * 65535 + index
+    CGPSSamples* m_tracceGps[9];  // "GPS", "GPS1" ... "GPS8"; owned by the parser base
+    bool m_abilStatMisure;
+    bool m_abilStatLap;
+    bool m_abilStatGps;
+    bool m_abilGpsSamples;
+    // Offsets of rejected sample records by kind, and of bytes that start no
+    // record: the first 100 offsets, then the running total.
+    std::vector<u64> m_errS;
+    std::vector<u64> m_errM;
+    std::vector<u64> m_errA;
+    std::vector<u64> m_errG;
+    std::vector<u64> m_errC;
+    std::vector<u64> m_errInFile;
+    std::unique_ptr<SStatQuando> m_quando;
+    SStatLap* m_statLap;  // this, or an owned recording SStatLap
+    IGestInfoWIP& m_wip;
+    u32 m_livello;  // 0xFFFFFFFF outside ParsaFile
+    std::map<std::string, STagDiDebug> m_tagDiDebug;
+    u32 m_logSplitRipetuti;  // "Repeating split" lines logged in this parse
+    u32 m_contaNonPrevisto;  // "Not supposed to be here!" lines logged in this parse
+};

@@ -1,0 +1,138 @@
+// The parse driver: files that give no parse, progress and cancellation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GestInfoWIP.h"
+#include "tagged_support.h"
+
+using fixture::Bytes;
+using fixture::Session;
+
+namespace {
+
+// A sink that records the progress reports and can refuse them.
+class FakeSink : public IGestInfoWIP {
+  public:
+    bool AddDestDi(IGestInfoWIP&) override { return true; }
+    unsigned int InizioLivello(bool& cancellato, unsigned int nrStep, unsigned int peso) override {
+        steps = nrStep;
+        weight = peso;
+        if (cancelAtStart) cancellato = true;
+        return kLevel;
+    }
+    unsigned int InizioLivello(bool&, std::vector<unsigned int> const&) override { return kLevel; }
+    void FineLivello(unsigned int livello, bool ok) override {
+        EXPECT_EQ(livello, kLevel);
+        ends.push_back(ok);
+    }
+    bool EseguitoStepLivello(unsigned int livello, unsigned int stepFatti) override {
+        EXPECT_EQ(livello, kLevel);
+        reports.push_back(stepFatti);
+        return !(refuseAt && reports.size() >= refuseAt);
+    }
+    void FormattedMsg(char const*, ...) override {}
+    void FormattedWarning(int, char const*, ...) override {}
+    void FormattedLog(int, char const*, ...) override {}
+    bool SetPeso(unsigned int, unsigned int, unsigned int) override { return true; }
+    s32 GetWorkingState() const override { return 2; }
+    std::string const& GetNomeGest() const override { return m_nome; }
+
+    static constexpr unsigned int kLevel = 7;
+    bool cancelAtStart = false;
+    size_t refuseAt = 0;
+    unsigned int steps = 0, weight = 0;
+    std::vector<unsigned int> reports;
+    std::vector<bool> ends;
+
+  private:
+    std::string m_nome = "fake";
+};
+
+int ParseWith(IGestInfoWIP& sink, const std::string& path) {
+    CParserQeL_2Gv4 p(sink, path, SAbilitazioneStatistiche(), nullptr);
+    EXPECT_EQ(p.GetInputFileFormat(), kVqFormatoJvq);
+    return p.ParsaFile();
+}
+
+}  // namespace
+
+TEST(Driver, FilesThatGiveNoParse) {
+    ScratchDir dir;
+    LogCapture log;
+    IGestInfoWIP& dummy = IGestInfoWIP::GetReferenceOfDummyGWIP();
+
+    fixture::WriteFile(dir.file("empty.jvq"), Bytes());
+    EXPECT_EQ(ParseWith(dummy, dir.file("empty.jvq")), 0);
+    EXPECT_EQ(ParseWith(dummy, dir.file("missing.jvq")), 0);
+    EXPECT_TRUE(log.lines().empty());
+
+    // More than 20 bytes, no valid tag.
+    Bytes junk(64, 'x');
+    junk[10] = '<';
+    junk[11] = 'h';
+    fixture::WriteFile(dir.file("junk.jvq"), junk);
+    EXPECT_EQ(ParseWith(dummy, dir.file("junk.jvq")), 0);
+    EXPECT_EQ(log.Count("NOTE:  OK parsing file " + dir.file("junk.jvq")), 1);
+    EXPECT_EQ(log.Count("ERROR: No tags found"), 1);
+}
+
+TEST(Driver, ProgressFollowsTheTagsAndEndsTheLevel) {
+    Session s;
+    s.Racer("a");  // at 0
+    s.Raw(Bytes(100, 'x'));
+    const size_t second = s.Offset();
+    s.Vehicle("b");
+    s.Raw(Bytes(50, 'x'));
+    ScratchDir dir;
+    s.Save(dir.file("p.jvq"));
+
+    FakeSink sink;
+    EXPECT_EQ(ParseWith(sink, dir.file("p.jvq")), 1);
+    EXPECT_EQ(sink.steps, 100u);
+    EXPECT_EQ(sink.weight, 1u);
+    const unsigned int expected = static_cast<unsigned int>(std::floor(second * 100.0 / s.size() + 0.5));
+    EXPECT_EQ(sink.reports, (std::vector<unsigned int>{0, expected}));
+    EXPECT_EQ(sink.ends, (std::vector<bool>{true}));
+}
+
+TEST(Driver, CancelledOrRefusedProgressStopsTheParse) {
+    Session s;
+    s.Racer("a").Vehicle("b").Championship("c");
+    ScratchDir dir;
+    s.Save(dir.file("p.jvq"));
+    {
+        LogCapture log;
+        FakeSink sink;
+        sink.cancelAtStart = true;
+        EXPECT_EQ(ParseWith(sink, dir.file("p.jvq")), 0);
+        EXPECT_EQ(log.Count("ALERT: Ext break"), 1);
+        EXPECT_TRUE(sink.reports.empty());
+        EXPECT_EQ(sink.ends, (std::vector<bool>{false}));
+    }
+    {
+        LogCapture log;
+        FakeSink sink;
+        sink.refuseAt = 2;
+        EXPECT_EQ(ParseWith(sink, dir.file("p.jvq")), 0);
+        EXPECT_EQ(log.Count("ERROR: Bad something"), 1);
+        EXPECT_EQ(sink.reports.size(), 2u);
+        // Ended by the refused tag, then by the driver.
+        EXPECT_EQ(sink.ends, (std::vector<bool>{false, false}));
+    }
+}
+
+TEST(Driver, ConfigurationAndRecordsLeaveTheOtherTagsAlone) {
+    fixture::ChannelDef c;
+    c.number = 3;
+    c.name = "RPM";
+    Session s;
+    s.Configuration(
+        fixture::Config().Channel(c).Code(3, 1).Ft1(3, 0.0f, 1.0f).Group(1, {3}).Acquisition(2, 103, {3}));
+    s.S(3, 1000, fixture::Le16(5));
+    s.Racer("after");
+    Parsed p = Parse(s);
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p->GetRacerName(), "after");
+    EXPECT_EQ(p->GetNumTag(), 2u);
+}
