@@ -11,7 +11,7 @@
 
 #include "qel_types.h"
 
-// The 52-byte u-blox NAV-SOL payload, little-endian, stored byte for byte.
+// The 52-byte navigation solution payload, little-endian, stored byte for byte.
 // Records inside file images are unaligned: copy them in with memcpy.
 struct _t_UBX_NAV_SOL_Msg {
     u32 iTOW;    // GPS time of week, ms
