@@ -15,7 +15,9 @@ u16 LeggiU16(const u8* p) {
 
 SElencoCanali::SElencoCanali() : m_payload(nullptr), m_dimTotale(0) {}
 
-SElencoCanali::~SElencoCanali() { Clear(); }
+SElencoCanali::~SElencoCanali() {
+    Clear();
+}
 
 void SElencoCanali::Clear() {
     std::vector<SVoceCanale>().swap(m_voci);
@@ -23,7 +25,9 @@ void SElencoCanali::Clear() {
     m_dimTotale = 0;
 }
 
-u16 SElencoCanali::GetNumero() const { return m_payload ? LeggiU16(m_payload) : 0xFFFF; }
+u16 SElencoCanali::GetNumero() const {
+    return m_payload ? LeggiU16(m_payload) : 0xFFFF;
+}
 
 CCanaleJvq* SElencoCanali::GetCanale(u32 i, const MappaCanaliJvq& canali) const {
     if (i >= m_voci.size()) return nullptr;
@@ -64,7 +68,9 @@ bool SAcquisDesc::InitFromTag(const void* payload, u32 length, const MappaCanali
     return InitDa(payload, length, canali, 6, 4);
 }
 
-u16 SAcquisDesc::GetCodiceTempo() const { return m_payload ? LeggiU16(m_payload + 2) : 0; }
+u16 SAcquisDesc::GetCodiceTempo() const {
+    return m_payload ? LeggiU16(m_payload + 2) : 0;
+}
 
 float SAcquisDesc::getDTsec() const {
     switch (GetCodiceTempo()) {

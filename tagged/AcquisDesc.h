@@ -37,7 +37,7 @@ struct SElencoCanali {
     std::vector<SVoceCanale> m_voci;
     u64 m_dimTotale;  // sum of the stored sizes of the entries found
 
-protected:
+  protected:
     // header: bytes before the channel numbers; offsetConta: offset of the
     // u16 channel count.
     bool InitDa(const void* payload, u32 length, const MappaCanaliJvq& canali, u32 header, u32 offsetConta);

@@ -18,7 +18,7 @@ struct SInizioCampione {
     // Channel, group or descriptor number.
     u16 GetNumero() const { return Leggi<u16>(6); }
 
-protected:
+  protected:
     template <typename T>
     T Leggi(u32 offset) const {
         T v;

@@ -17,7 +17,9 @@ SCan::EsitoFrame SCan::AggiungiFrame(u16 numero, const u8* data, u32 len) {
     return esito;
 }
 
-bool SCan::IsCompleto() const { return m_highestFrame == static_cast<s32>(m_frames.size()) - 1; }
+bool SCan::IsCompleto() const {
+    return m_highestFrame == static_cast<s32>(m_frames.size()) - 1;
+}
 
 void SCan::Reset() {
     m_frames.clear();

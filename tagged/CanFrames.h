@@ -75,7 +75,7 @@ struct SCan {
     std::vector<u64> m_err_riscostruisci_ptr;
     std::vector<u64> m_err_interpreta;
 
-private:
+  private:
     // The data bytes of every frame in order, from byte `skip` of the first.
     void AppendiDati(u32 skip);
 };

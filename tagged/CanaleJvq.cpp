@@ -45,9 +45,13 @@ bool CCanaleJvq::GetVal(void const*, float* out) {
     return true;
 }
 
-bool CCanaleJvq::GetString(void const*, std::string&) { return true; }
+bool CCanaleJvq::GetString(void const*, std::string&) {
+    return true;
+}
 
-float CCanaleJvq::GetValNoVerif(void const*) { return 0.0f; }
+float CCanaleJvq::GetValNoVerif(void const*) {
+    return 0.0f;
+}
 
 int CCanaleJvq::ConvertiAndAddValore(u64 time, const u8* sample) {
     if (!m_canale) return kFatto;

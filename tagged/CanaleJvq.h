@@ -35,7 +35,7 @@ static_assert(sizeof(s_qel_ft1) == 10, "FT1 record is 10 bytes");
 static_assert(sizeof(s_qel_codice) == 6, "CDE record is 6 bytes");
 
 class CCanaleJvq : public IConverter, public SStatMisura {
-public:
+  public:
     // Results of ConvertiAndAddValore / ConvertiAndAddValori.
     enum { kFatto = 0, kTempoRifiutato = 1, kMemoriaEsaurita = 2 };
 
@@ -93,11 +93,11 @@ public:
     // Takes ownership of stat.
     void SetStat(SStatMisura* stat);
 
-    // "Not supposed to be here!" lines share this counter (at most 100 lines
-    // while it is below 100); the object has its own until given another.
+    // Counter of the "Not supposed to be here!" lines, which stop once it
+    // reaches 100; the object has its own until given a shared one.
     void SetContatoreMessaggi(u32* counter) { m_contaMessaggi = counter ? counter : &m_contaProprio; }
 
-protected:
+  protected:
     void LogNonPrevisto();
 
     s_qel_canale m_desc;
@@ -108,7 +108,7 @@ protected:
     IConverter* m_conv;
     SStatMisura* m_stat;
 
-private:
+  private:
     std::string m_nome;
     u32 m_portataConv;
     u32 m_contaProprio;
@@ -119,69 +119,69 @@ typedef std::map<u16, CCanaleJvq*> MappaCanaliJvq;
 
 // GPS solutions into a trace of the parser base.
 class CCanaleJvq_GPS : public CCanaleJvq {
-public:
+  public:
     explicit CCanaleJvq_GPS(CGPSSamples* trace) : m_gps(trace) {}
     ~CCanaleJvq_GPS() override {}
     int ConvertiAndAddValore(u64 time, const u8* sample) override;
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
     CGPSSamples* GetTraccia() const { return m_gps; }
 
-private:
+  private:
     CGPSSamples* m_gps;  // not owned
 };
 
 // Lap records of "LAP" version 2 carried as samples.
 class CCanaleJvq_Lap_v2 : public CCanaleJvq {
-public:
+  public:
     explicit CCanaleJvq_Lap_v2(CParserQeL_2Gv4* parser) : m_parser(parser) {}
     ~CCanaleJvq_Lap_v2() override {}
     int ConvertiAndAddValore(u64 time, const u8* sample) override;
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 
-private:
+  private:
     CParserQeL_2Gv4* m_parser;  // not owned
 };
 
 // Lap records of "LAP" version 3 carried as samples.
 class CCanaleJvq_Lap_v3 : public CCanaleJvq {
-public:
+  public:
     explicit CCanaleJvq_Lap_v3(CParserQeL_2Gv4* parser) : m_parser(parser) {}
     ~CCanaleJvq_Lap_v3() override {}
     int ConvertiAndAddValore(u64 time, const u8* sample) override;
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 
-private:
+  private:
     CParserQeL_2Gv4* m_parser;  // not owned
 };
 
 // Odometers, best and rolling times: read and dropped.
 class CCanaleJvq_TotalOdometer : public CCanaleJvq {
-public:
+  public:
     int ConvertiAndAddValore(u64, const u8*) override { return kFatto; }
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 };
 
 class CCanaleJvq_ResettableOdometer : public CCanaleJvq {
-public:
+  public:
     int ConvertiAndAddValore(u64, const u8*) override { return kFatto; }
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 };
 
 class CCanaleJvq_BestTime : public CCanaleJvq {
-public:
+  public:
     int ConvertiAndAddValore(u64, const u8*) override { return kFatto; }
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 };
 
 class CCanaleJvq_RollingTime : public CCanaleJvq {
-public:
+  public:
     int ConvertiAndAddValore(u64, const u8*) override { return kFatto; }
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 };
 
 // Packets the library does not use: every sample is an error.
 class CCanaleJvq_IgnoredPacket : public CCanaleJvq {
-public:
+  public:
     int ConvertiAndAddValore(u64 time, const u8* sample) override;
     int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples) override;
 };

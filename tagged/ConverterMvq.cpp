@@ -61,20 +61,28 @@ CConverterMvq::CConverterMvq(s_qel_canale const* desc, bool valueAtStart) : m_of
     }
 }
 
-CConverterMvq::~CConverterMvq() { delete m_lettore; }
+CConverterMvq::~CConverterMvq() {
+    delete m_lettore;
+}
 
 bool CConverterMvq::GetVal(void const* sample, float* out) {
     if (!m_lettore) return false;
     return m_lettore->GetVal(static_cast<const u8*>(sample) + m_offset, out);
 }
 
-bool CConverterMvq::GetString(void const*, std::string&) { return true; }
+bool CConverterMvq::GetString(void const*, std::string&) {
+    return true;
+}
 
-bool CConverterMvq::CanCallNoVerif() { return m_lettore != nullptr; }
+bool CConverterMvq::CanCallNoVerif() {
+    return m_lettore != nullptr;
+}
 
 float CConverterMvq::GetValNoVerif(void const* sample) {
     if (!m_lettore) return 0.0f;
     return m_lettore->GetVal(static_cast<const u8*>(sample) + m_offset);
 }
 
-u32 CConverterMvq::GetPortata() const { return m_lettore ? m_offset + m_lettore->GetDim() : 0u; }
+u32 CConverterMvq::GetPortata() const {
+    return m_lettore ? m_offset + m_lettore->GetDim() : 0u;
+}

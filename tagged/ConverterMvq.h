@@ -11,7 +11,7 @@
 
 // One raw reader; values are little-endian at any address.
 class IGetVal {
-public:
+  public:
     virtual ~IGetVal() {}
     // Writes the value to out; always true.
     virtual bool GetVal(void const* p, float* out) = 0;
@@ -22,7 +22,7 @@ public:
 
 template <typename T>
 class CGetValRaw : public IGetVal {
-public:
+  public:
     bool GetVal(void const* p, float* out) override {
         *out = GetVal(p);
         return true;
@@ -40,7 +40,7 @@ typedef CGetValRaw<u8> CGetValU8;
 typedef CGetValRaw<float> CGetValFloat;
 
 class CConverterMvq : public IConverter {
-public:
+  public:
     // The value lies at the start of the sample when valueAtStart holds, else
     // at the descriptor's value offset. A format without a reader, or a value
     // that does not fit in the descriptor's sample size, leaves no reader.
@@ -62,7 +62,7 @@ public:
     // The reader of a sample format, null when it has none; owned by the caller.
     static IGetVal* CreaLettore(s32 fmt);
 
-private:
+  private:
     u32 m_offset;
     IGetVal* m_lettore;
 };

@@ -50,7 +50,8 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
       m_statLap(this),
       m_wip(sink),
       m_livello(kLivelloNonAperto),
-      m_logSplitRipetuti(0) {
+      m_logSplitRipetuti(0),
+      m_contaNonPrevisto(0) {
     for (CGPSSamples*& g : m_tracceGps) g = nullptr;
     try {
         m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeReadRandom, false));
@@ -73,6 +74,11 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
 }
 
 CParserQeL_2Gv4::~CParserQeL_2Gv4() {
+    // Empty unless the set-up ran outside ParsaFile.
+    SvuotaCanali();
+    SvuotaAcquisDesc();
+    SvuotaGruppi();
+    SvuotaCan();
     if (m_statLap != this) delete m_statLap;
     m_statLap = this;
     m_quando.reset();
@@ -102,6 +108,7 @@ int CParserQeL_2Gv4::ParsaFile() {
     m_errG.clear();
     m_errC.clear();
     m_logSplitRipetuti = 0;
+    m_contaNonPrevisto = 0;
 
     std::unique_ptr<IAtomTagDecoderBin> scanner(IAtomTagDecoderBin::CreateMe());
     if (!scanner) {

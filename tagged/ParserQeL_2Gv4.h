@@ -3,6 +3,7 @@
 // to MatchesWithNonTag; the parser base is filled with what they find.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AtomTagDecoderBin.h"
+#include "CampioniJvq.h"
 #include "LapTime2G.h"
 #include "Parser.h"
 #include "StatParser.h"
@@ -84,6 +86,8 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     void GeneraMappeSGruppo(const std::list<STag>& grpTags);
     void CreaConverterDoppi();
     CCanaleJvq* TrovaCanale(u16 number);
+    // Bit-field channels are decoded raw.
+    static bool VaGestitoConRawConverter(const s_qel_canale& desc);
     SAcquisDesc* TrovaAcquisDesc(u16 number);
     SGruppo* TrovaGruppo(u16 number);
     void SvuotaCanali();
@@ -91,10 +95,34 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     void SvuotaGruppi();
     void SvuotaCan();
 
+    // Sample records: the record's length when it was consumed, 1 when it
+    // was rejected, 0xFFFFFFFF to stop the parse. The record lies in
+    // [base, base + size); errors are attributed to at.
+    u32 InterpretaS(const SInizioCampioneTipoS* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaM(const SInizioCampioneTipoM* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaG(const SInizioCampioneTipoG* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaA(const SInizioCampioneTipoA* record, const u8* base, u32 size, const u8* at);
+    // CAN frame records of the file image.
+    u32 Interpreta_C(const u8* record);
+    u32 Interpreta2_c(const u8* record);
+    SCan* TrovaAndAssicuraCan(u16 kind, u16 index);
+    bool RicostruisciS(u16 index, SCan* can);
+    bool RicostruisciM(u16 index, SCan* can);
+    bool RicostruisciG(SCan* can);
+    bool RicostruisciA(u16 index, SCan* can);
+    // Appends the offset of at by the error-list rule.
+    void RegistraErrore(std::vector<u64>& list, const u8* at);
+
     // What the parse met, for tests and the report.
     u32 GetNumTag() const { return m_numTag; }
     u64 GetUltimoTempo() const { return m_ultimoTempo; }
     const SStatLap& GetStatLap() const { return *m_statLap; }
+    const std::vector<u64>& GetErrS() const { return m_errS; }
+    const std::vector<u64>& GetErrM() const { return m_errM; }
+    const std::vector<u64>& GetErrA() const { return m_errA; }
+    const std::vector<u64>& GetErrG() const { return m_errG; }
+    const std::vector<u64>& GetErrC() const { return m_errC; }
+    const std::vector<u64>& GetErrInFile() const { return m_errInFile; }
 
   protected:
     // Lap and split records (lap sources).
@@ -120,7 +148,24 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     void SalvaTagDiDebugSePresenti();
     void SvuotaEventualiTagDiDebug();
 
-    u64 Offset(const u8* p) const { return static_cast<u64>(p - m_inizio); }
+    // Channel set-up helpers: the selection list, and the object of a packet
+    // descriptor of a named class (named false: no such class).
+    bool IsCanaleDaConsiderare(const std::string& nome) const;
+    CCanaleJvq* NuovoCanalePacchetto(const s_qel_canale& d, bool& named);
+    // A time more than 60 s away from the last time.
+    bool ErroreDiClock(u64 t) const;
+    // Progress of a record of the file image (rebuilt records report none);
+    // false when the sink refused it, after closing the level.
+    bool PassoAvanzamento(const u8* record, const u8* base);
+    // One "(C" (length found from the ')') or "(c" (length stored) record.
+    u32 InterpretaFrame(const u8* record, bool lengthStored);
+
+    // Offset from the image start; computed on addresses, as a record rebuilt
+    // from CAN frames lies outside the image.
+    u64 Offset(const u8* p) const {
+        return static_cast<u64>(reinterpret_cast<std::uintptr_t>(p) -
+                                reinterpret_cast<std::uintptr_t>(m_inizio));
+    }
     // Progress step of a position in the file image.
     u32 StepDi(const u8* p) const;
 
@@ -159,4 +204,5 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     u32 m_livello;  // 0xFFFFFFFF outside ParsaFile
     std::map<std::string, STagDiDebug> m_tagDiDebug;
     u32 m_logSplitRipetuti;  // "Repeating split" lines logged in this parse
+    u32 m_contaNonPrevisto;  // "Not supposed to be here!" lines logged in this parse
 };

@@ -7,7 +7,9 @@ namespace {
 
 const size_t kMaxOffset = 100;
 
-float Percento(u64 n, u64 tutti) { return 100.0f * static_cast<float>(n) / static_cast<float>(tutti); }
+float Percento(u64 n, u64 tutti) {
+    return 100.0f * static_cast<float>(n) / static_cast<float>(tutti);
+}
 
 void Voce(std::ostream& out, const char* etichetta, u64 n, u64 tutti) {
     if (n == 0) return;
@@ -33,11 +35,21 @@ SStatMisura::SStatMisura() : m_numS(0), m_numM(0), m_numA(0), m_numG(0) {}
 
 SStatMisura::~SStatMisura() {}
 
-void SStatMisura::IncrNumS() { ++m_numS; }
-void SStatMisura::IncrNumM() { ++m_numM; }
-void SStatMisura::IncrNumA() { ++m_numA; }
-void SStatMisura::IncrNumG() { ++m_numG; }
-void SStatMisura::AddErrClk(u64 offset) { RegistraErroreInLista(m_errClk, offset); }
+void SStatMisura::IncrNumS() {
+    ++m_numS;
+}
+void SStatMisura::IncrNumM() {
+    ++m_numM;
+}
+void SStatMisura::IncrNumA() {
+    ++m_numA;
+}
+void SStatMisura::IncrNumG() {
+    ++m_numG;
+}
+void SStatMisura::AddErrClk(u64 offset) {
+    RegistraErroreInLista(m_errClk, offset);
+}
 
 void SStatMisura::StampaStatMisura(std::ostream& out) const {
     const u64 ok = m_numS + m_numM + m_numA + m_numG;
@@ -45,14 +57,14 @@ void SStatMisura::StampaStatMisura(std::ostream& out) const {
     const u64 tutti = ok + err;
     if (tutti == 0) return;
     if (ok > 0)
-        out << " N ok tot " << std::setfill(' ') << std::setw(10) << ok << " [" << Percento(ok, tutti) << " pct]";
+        out << " N ok tot " << std::setfill(' ') << std::setw(10) << ok << " [" << Percento(ok, tutti)
+            << " pct]";
     Voce(out, " N ok S ", m_numS, tutti);
     Voce(out, " N ok M ", m_numM, tutti);
     Voce(out, " N ok A ", m_numA, tutti);
     Voce(out, " N ok G ", m_numG, tutti);
     if (err > 0) {
-        out << "\n"
-            << std::string(48, ' ') << "N err tot " << err << " [" << Percento(err, tutti) << " pct]";
+        out << "\n" << std::string(48, ' ') << "N err tot " << err << " [" << Percento(err, tutti) << " pct]";
         StampaErr("   N err CLK", m_errClk, out);
     }
 }

@@ -105,8 +105,8 @@ TEST(ChanCan, MultiValueRecordPutsTheFirstValueCarriedLast) {
     can.AggiungiFrame(1, f1, 5);
     can.AggiungiFrame(0, f0, 5);
     can.CostruisciM(9, 2);
-    EXPECT_EQ(can.m_ricostruito, (Bytes{'(', 'M', 0xD0, 0x07, 0x00, 0x00, 9, 0, 3, 0, 0x02, 0x02, 0x03, 0x03,
-                                        0x01, 0x01, ')'}));
+    EXPECT_EQ(can.m_ricostruito,
+              (Bytes{'(', 'M', 0xD0, 0x07, 0x00, 0x00, 9, 0, 3, 0, 0x02, 0x02, 0x03, 0x03, 0x01, 0x01, ')'}));
     // Only one value: count 1.
     SCan one;
     const u8 h[6] = {1, 0, 0, 0, 0x44, 0x55};

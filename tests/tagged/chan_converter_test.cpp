@@ -87,9 +87,12 @@ TEST(ChanConverter, ValueThatDoesNotFitInTheSampleHasNoReader) {
         bool reader;
     };
     const std::vector<Case> cases = {
-        {kSMPL_FMT_S32, 4, 0, true, true},    {kSMPL_FMT_S32, 3, 0, true, false},
-        {kSMPL_FMT_S16, 4, 2, false, true},   {kSMPL_FMT_S16, 3, 2, false, false},
-        {kSMPL_FMT_S16, 3, 2, true, true},    {kSMPL_FMT_BITFIELD_8, 1, 0, true, true},
+        {kSMPL_FMT_S32, 4, 0, true, true},
+        {kSMPL_FMT_S32, 3, 0, true, false},
+        {kSMPL_FMT_S16, 4, 2, false, true},
+        {kSMPL_FMT_S16, 3, 2, false, false},
+        {kSMPL_FMT_S16, 3, 2, true, true},
+        {kSMPL_FMT_BITFIELD_8, 1, 0, true, true},
         {kSMPL_FMT_U8, 1, 0xFFFFFFFFu, false, false},
     };
     for (const Case& c : cases) {

@@ -73,10 +73,14 @@ TEST(ChanLists, MalformedPayloadsAreRefused) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {&acd, true, acd.size(), true},       {&acd, true, acd.size() + 1, false},
-        {&acd, true, acd.size() - 1, false},  {&acd, true, 5, false},
-        {&acd, true, 3, false},               {&grp, false, grp.size(), true},
-        {&grp, false, grp.size() + 1, false}, {&grp, false, 3, false},
+        {&acd, true, acd.size(), true},
+        {&acd, true, acd.size() + 1, false},
+        {&acd, true, acd.size() - 1, false},
+        {&acd, true, 5, false},
+        {&acd, true, 3, false},
+        {&grp, false, grp.size(), true},
+        {&grp, false, grp.size() + 1, false},
+        {&grp, false, 3, false},
     };
     for (const Case& c : cases) {
         // Extra bytes behind the payload, so that no length reads outside the buffer.
@@ -112,7 +116,8 @@ TEST(ChanLists, StepOfTheTimeCode) {
         u16 code;
         float dt;
     };
-    for (const Case& c : std::vector<Case>{{100, 1.0f}, {103, 0.001f}, {106, 1e-6f}, {0, 0.0f}, {101, 0.0f}}) {
+    for (const Case& c :
+         std::vector<Case>{{100, 1.0f}, {103, 0.001f}, {106, 1e-6f}, {0, 0.0f}, {101, 0.0f}}) {
         const fixture::Bytes p = AcdPayload(1, c.code, {4});
         Channels ch;
         SAcquisDesc d;

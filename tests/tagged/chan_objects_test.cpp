@@ -51,7 +51,11 @@ struct Fixture {
         std::vector<SVqValoreBase<float>> v(pc->GetNumValori());
         if (!v.empty()) pc->GetValori(v.data(), v.size());
         Samples out;
-        for (const auto& r : v) out.emplace_back(r.tempo, r.valore);
+        for (const auto& r : v) {
+            const long long t = static_cast<long long>(r.tempo);  // packed fields: copied
+            const double val = r.valore;
+            out.emplace_back(t, val);
+        }
         return out;
     }
 };
@@ -205,7 +209,7 @@ TEST(ChanObject, GpsPacketAddsSolutionsOfItsSampleSize) {
 
 // A parser that only notes the lap records given to it.
 class LapParser : public CParserQeL_2Gv4 {
-public:
+  public:
     LapParser()
         : CParserQeL_2Gv4(IGestInfoWIP::GetReferenceOfDummyGWIP(), "/nonexistent/run.jvq",
                           SAbilitazioneStatistiche(), nullptr) {}

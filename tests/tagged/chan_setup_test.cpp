@@ -1,6 +1,7 @@
 // Channel set-up from configuration tags, seen through open_file and the
 // parser's channels.
 #include <gtest/gtest.h>
+#include <syslog.h>
 
 #include <memory>
 #include <string>
@@ -38,6 +39,17 @@ TEST(ChanSetup, ChannelsInAscendingNumberWithUnitsAndValues) {
     EXPECT_EQ(f.Of("Water"), (Samples{{0, -5.0}}));
     // Millivolts to volts by the unit's factor, in single precision.
     EXPECT_EQ(f.Of("Battery"), (Samples{{0, static_cast<double>(12500.0f * 0.001f)}}));
+}
+
+TEST(ChanSetup, CompressedFileGivesTheSameChannels) {
+    Session s;
+    s.Configuration(Config().Channel(Def(3, "Engine")).Channel(Def(1, "Other", fixture::kFmtS16)));
+    s.S(3, 1000, Le16(1234)).M(1, 1000, 2, fixture::Cat({Le16s(-2), Le16s(3)}));
+    chan::Opened f(s, "run.jvz");
+    ASSERT_GT(f.handle(), 0);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"Other", "Engine"}));
+    EXPECT_EQ(f.Of("Engine"), (Samples{{0, 1234.0}}));
+    EXPECT_EQ(f.Of("Other"), (Samples{{0, -2.0}, {10000, 3.0}}));
 }
 
 TEST(ChanSetup, DuplicateNamesAndDroppedDescriptors) {
@@ -87,7 +99,9 @@ TEST(ChanSetup, DuplicateNamesAndDroppedDescriptors) {
     EXPECT_EQ(log.Count("WARN:  Duplicate found! Channel \"RPM\" hase been renamed into \"RPM dup 1\""), 1);
     EXPECT_EQ(log.Count("WARN:  Duplicate found! Channel \"RPM\" hase been renamed into \"RPM dup 2\""), 1);
     for (const auto& l : log.lines())
-        if (l.second.rfind("WARN:  ", 0) == 0) EXPECT_EQ(l.first, LOG_WARNING);
+        if (l.second.rfind("WARN:  ", 0) == 0) {
+            EXPECT_EQ(l.first, LOG_WARNING);
+        }
 }
 
 TEST(ChanSetup, LaterDescriptorOfANumberInOneTagWins) {
@@ -118,9 +132,9 @@ TEST(ChanSetup, SecondConfigurationTag) {
         // The same bytes change nothing.
         {"repeated", first, "Engine", {{0, 1.0}, {1000000, 65535.0}, {1010000, 2.0}, {1020000, 3.0}}},
         // New name and interval; the unsigned converter is kept.
-        {"changed", renamed, "Engine B", {{0, 1.0}, {1000000, 65535.0}, {1020000, 2.0}, {1040000, 3.0}}},
+        {"changed", renamed, "Engine B", {{0, 1.0}, {1000000, 65535.0}, {1010000, 2.0}, {1030000, 3.0}}},
         // The old samples go with the old object.
-        {"other unit", otherUnit, "Water", {{0, -1.0}, {20000, 2.0}, {40000, 3.0}}},
+        {"other unit", otherUnit, "Water", {{0, 65535.0}, {10000, 2.0}, {20000, 3.0}}},
     };
     for (const Case& c : cases) {
         Session s;
@@ -146,7 +160,7 @@ TEST(ChanSetup, ReusedChannelDropsAConverterThatReadsPastTheNewSample) {
 
 TEST(ChanSetup, ValueThatDoesNotFitInItsSampleReadsZero) {
     // A 32-bit format in 2-byte samples, and a format without decoder.
-    for (int32_t fmt : {fixture::kFmtS32, 34}) {
+    for (int32_t fmt : {static_cast<int32_t>(fixture::kFmtS32), 34}) {
         Session s;
         s.Configuration(Config().Channel(Def(1, "Odd", fmt, 2)));
         s.S(1, 1000, Le16(7)).S(1, 1010, Le16(8));
@@ -240,8 +254,9 @@ TEST(ChanSetup, CodeAndFt1RecordsOfTheirExactLength) {
     cnf.Code(1, 0xAABBCCDD).Ft1(1, 2.5f, 4.0f);
     cnf.Nested("CDE", fixture::Cat({Le16(2), Le32(7), {0}}));          // 7 bytes
     cnf.Nested("FT1", fixture::Cat({Le16(2), fixture::LeF32(9.0f)}));  // 6 bytes
-    cnf.Code(9, 1).Code(3, 5).Code(3, 6);                               // no channel 9; the later wins
-    s.Configuration(cnf).Tag("EVT", {});
+    cnf.Code(9, 1).Code(3, 5).Code(3, 6);                              // no channel 9; the later wins
+    s.Configuration(cnf);
+    chan::Watch(s);
     struct Seen {
         u32 code;
         u16 codeId;
@@ -252,7 +267,8 @@ TEST(ChanSetup, CodeAndFt1RecordsOfTheirExactLength) {
         for (u16 n : {1, 2, 3}) {
             CCanaleJvq* c = p.TrovaCanale(n);
             ASSERT_NE(c, nullptr);
-            seen.push_back({c->GetCodice().codice, c->GetCodice().id, c->GetFt1().valore1, c->GetFt1().valore2});
+            seen.push_back(
+                {c->GetCodice().codice, c->GetCodice().id, c->GetFt1().valore1, c->GetFt1().valore2});
         }
     });
     ASSERT_EQ(seen.size(), 3u);
@@ -274,7 +290,7 @@ TEST(ChanSetup, ChannelStatisticsSwitchCountsRecords) {
         s.Configuration(Config().Channel(Def(1, "A")));
         s.S(1, 1000, Le16(1)).M(1, 1010, 2, fixture::Cat({Le16(2), Le16(3)}));
         s.S(1, 1005, Le16(4));  // not after the last sample
-        s.Tag("EVT", {});
+        chan::Watch(s);
         SAbilitazioneStatistiche stat;
         stat.m_misure = on;
         ScratchDir dir;

@@ -24,7 +24,8 @@ fixture::ChannelDef Def(uint16_t number, const std::string& name, int32_t format
 
 Opened::Opened(const fixture::Session& s, const std::string& name) : m_h(0) {
     const std::string path = m_dir.file(name);
-    if (!s.Save(path)) throw std::runtime_error("cannot write the fixture");
+    const bool jvz = name.size() > 4 && name.compare(name.size() - 4, 4, ".jvz") == 0;
+    if (!(jvz ? s.SaveCompressed(path) : s.Save(path))) throw std::runtime_error("cannot write the fixture");
     m_h = open_file(path.c_str());
 }
 
@@ -76,9 +77,19 @@ bool Spy::FoundTag(const STag& tag) {
     return r;
 }
 
+u32 Spy::MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) {
+    const u32 r = CParserQeL_2Gv4::MatchesWithNonTag(buffer, size, pos);
+    if (onRecords) onRecords(*this);
+    return r;
+}
+
 const SCan* Spy::CanDi(u16 kind, u16 index) const {
     const auto it = m_mappaCan.find(SCan::Chiave(kind, index));
     return it == m_mappaCan.end() ? nullptr : it->second;
+}
+
+void Watch(fixture::Session& s) {
+    s.Tag("EVT", {0, 0, 0, 0});
 }
 
 SpyRun::SpyRun(const fixture::Session& s, std::function<void(Spy&)> onTag,
@@ -101,7 +112,11 @@ Samples Read(CParsedChannel* c) {
     if (!c) return out;
     std::vector<SVqValoreBase<float>> v(c->GetNumValori());
     if (!v.empty()) c->GetValori(v.data(), v.size());
-    for (const auto& r : v) out.emplace_back(static_cast<long long>(r.tempo), r.valore);
+    for (const auto& r : v) {
+        const long long t = static_cast<long long>(r.tempo);  // packed fields: copied
+        const double val = r.valore;
+        out.emplace_back(t, val);
+    }
     return out;
 }
 

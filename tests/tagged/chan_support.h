@@ -23,7 +23,9 @@ const uint32_t kBattery = 21 | 3 << 7;  // "V" = mV * 0.001
 const uint32_t kSpeed = 16;             // "km/h"
 const uint32_t kLatAcc = 3 | 35 << 7;   // lateral acceleration
 const uint32_t kTemp = 17;              // "C"
-inline uint32_t Packet(uint32_t detail, uint32_t spec) { return fixture::Fid(26, detail, spec); }
+inline uint32_t Packet(uint32_t detail, uint32_t spec) {
+    return fixture::Fid(26, detail, spec);
+}
 
 // A channel of the given number, name, format and sample size.
 fixture::ChannelDef Def(uint16_t number, const std::string& name, int32_t format = fixture::kFmtU16,
@@ -34,7 +36,8 @@ typedef std::vector<std::pair<long long, double>> Samples;
 
 // A session saved under a scratch folder and opened with open_file.
 class Opened {
-public:
+  public:
+    // A name ending in ".jvz" saves the compressed form.
     explicit Opened(const fixture::Session& s, const std::string& name = "run.jvq");
     ~Opened();
     Opened(const Opened&) = delete;
@@ -47,7 +50,7 @@ public:
     std::string Units(const std::string& name) const;
     Samples Of(const std::string& name) const;
 
-private:
+  private:
     ScratchDir m_dir;
     int m_h;
 };
@@ -56,19 +59,26 @@ private:
 // name has been handled, while the channel, descriptor, group and CAN tables
 // are still filled.
 class Spy : public CParserQeL_2Gv4 {
-public:
+  public:
     explicit Spy(const std::string& path, const std::vector<SVqCanaleDaConsiderare*>* keep = nullptr,
                  const SAbilitazioneStatistiche& stat = SAbilitazioneStatistiche());
     bool FoundTag(const STag& tag) override;
+    u32 MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) override;
 
     std::string watched = "EVT";
     std::function<void(Spy&)> onTag;
+    // Runs after every stretch between tags has been read.
+    std::function<void(Spy&)> onRecords;
 
     const MappaCanaliJvq& Canali() const { return m_mappaCanali; }
     const std::map<u32, SCan*>& Can() const { return m_mappaCan; }
     // The assembly of a kind and index, null when there is none.
     const SCan* CanDi(u16 kind, u16 index) const;
 };
+
+// Appends the tag a Spy watches by default ("EVT", which the parser ignores;
+// not empty, so that it is found at the very end of a file too).
+void Watch(fixture::Session& s);
 
 // A session parsed by a Spy.
 struct SpyRun {

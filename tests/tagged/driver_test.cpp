@@ -11,44 +11,6 @@ using fixture::Session;
 
 namespace {
 
-// A sink that records the progress reports and can refuse them.
-class FakeSink : public IGestInfoWIP {
-  public:
-    bool AddDestDi(IGestInfoWIP&) override { return true; }
-    unsigned int InizioLivello(bool& cancellato, unsigned int nrStep, unsigned int peso) override {
-        steps = nrStep;
-        weight = peso;
-        if (cancelAtStart) cancellato = true;
-        return kLevel;
-    }
-    unsigned int InizioLivello(bool&, std::vector<unsigned int> const&) override { return kLevel; }
-    void FineLivello(unsigned int livello, bool ok) override {
-        EXPECT_EQ(livello, kLevel);
-        ends.push_back(ok);
-    }
-    bool EseguitoStepLivello(unsigned int livello, unsigned int stepFatti) override {
-        EXPECT_EQ(livello, kLevel);
-        reports.push_back(stepFatti);
-        return !(refuseAt && reports.size() >= refuseAt);
-    }
-    void FormattedMsg(char const*, ...) override {}
-    void FormattedWarning(int, char const*, ...) override {}
-    void FormattedLog(int, char const*, ...) override {}
-    bool SetPeso(unsigned int, unsigned int, unsigned int) override { return true; }
-    s32 GetWorkingState() const override { return 2; }
-    std::string const& GetNomeGest() const override { return m_nome; }
-
-    static constexpr unsigned int kLevel = 7;
-    bool cancelAtStart = false;
-    size_t refuseAt = 0;
-    unsigned int steps = 0, weight = 0;
-    std::vector<unsigned int> reports;
-    std::vector<bool> ends;
-
-  private:
-    std::string m_nome = "fake";
-};
-
 int ParseWith(IGestInfoWIP& sink, const std::string& path) {
     CParserQeL_2Gv4 p(sink, path, SAbilitazioneStatistiche(), nullptr);
     EXPECT_EQ(p.GetInputFileFormat(), kVqFormatoJvq);

@@ -1,0 +1,506 @@
+// Benchmark of the main road: a large session written with the fixture writer,
+// then, with the page cache warm and every measured step in a child process of
+// its own, the medians of several runs of
+//   - a plain sequential read of the .jvq,
+//   - open_file + every channel, GPS and raw GPS channel and every lap of one
+//     channel + close_file_i, on the .jvq and on the .jvz,
+//   - zlib's own inflate of the .jvz to a file.
+//
+//   telvano_bench [size-MB] [--runs N] [--dir FOLDER] [--keep]
+//
+// MB are 10^6 bytes; speeds are MB of session data (the .jvq's bytes) per
+// second; peak memory is the child's maximum resident set (wait4).
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Telvano.h"
+#include "session_writer.h"
+
+namespace {
+
+double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+
+void RemoveTree(const std::string& path) {
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+size_t CountEntries(const std::string& folder) {
+    size_t n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+        }
+        closedir(d);
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// The session: about 40 channels of mixed formats at 10 to 1000 Hz (S records
+// below 100 Hz, one M record per 100 ms at and above), a lap a minute and a
+// 10 Hz GPS trace on a loop, written until the file reaches the size asked.
+
+struct BenchChannel {
+    fixture::ChannelDef def;
+    uint32_t hz;
+};
+
+std::vector<BenchChannel> BenchChannels() {
+    using namespace fixture;
+    const uint32_t rates[] = {1000, 500, 200, 100, 50, 20, 10};
+    struct Format {
+        int32_t fmt;
+        uint32_t size;
+    };
+    const Format formats[] = {{kFmtU16, 2}, {kFmtS16, 2}, {kFmtU8, 1}, {kFmtFloat, 4},
+                              {kFmtS32, 4}, {kFmtU32, 4}, {kFmtF16, 2}};
+    std::vector<BenchChannel> out;
+    for (int i = 0; i < 40; ++i) {
+        BenchChannel c;
+        c.hz = rates[i % 7];
+        const Format f = formats[(i / 7 + i) % 7];
+        c.def.number = static_cast<uint16_t>(i + 1);
+        c.def.name = "Bench " + std::to_string(i + 1);
+        c.def.fid = Fid(static_cast<uint32_t>(1 + i % 20));
+        c.def.format = c.def.rawFormat = f.fmt;
+        c.def.sampleSize = f.size;
+        c.def.intervalUs = 1000000 / c.hz;
+        out.push_back(c);
+    }
+    return out;
+}
+
+fixture::Bytes Value(const BenchChannel& c, uint32_t tMs, uint32_t k) {
+    using namespace fixture;
+    const uint32_t x = tMs * 7u + k * 13u + c.def.number * 101u;
+    switch (c.def.format) {
+        case kFmtU16:
+            return Le16(static_cast<uint16_t>(x % 60000));
+        case kFmtS16:
+            return Le16s(static_cast<int16_t>(static_cast<int32_t>(x % 20000) - 10000));
+        case kFmtU8:
+            return Le8(static_cast<uint8_t>(x % 250));
+        case kFmtFloat:
+            return LeF32(static_cast<float>(x % 100000) * 0.01f);
+        case kFmtS32:
+            return Le32s(static_cast<int32_t>(x % 2000000) - 1000000);
+        case kFmtU32:
+            return Le32(x);
+        default:  // binary16: finite values between 1 and 2
+            return Le16(static_cast<uint16_t>(0x3C00 | (x % 1024)));
+    }
+}
+
+bool WriteSession(const std::string& jvq, const std::string& jvz, long long targetBytes) {
+    using namespace fixture;
+    const double kPi = 3.14159265358979323846;
+    const double lat0 = 45.6, lon0 = 9.28, radius = 1500.0 / (2.0 * kPi), speed = 25.0;
+    const double mPerDegLat = 111132.0, mPerDegLon = 111320.0 * std::cos(lat0 * kPi / 180.0);
+    const uint32_t lapMs = 60000, start = 1000;
+
+    const std::vector<BenchChannel> channels = BenchChannels();
+    Config cfg;
+    for (const BenchChannel& c : channels) cfg.Channel(c.def);
+    Identity logger;
+    logger.loggerCode = 4;
+    logger.loggerId = 777;
+
+    Session s;
+    s.Configuration(cfg);
+    s.Source({logger});
+    s.Date(6, 1, 2024).Time(10, 0, 0);
+    s.Vehicle("Bench car").Racer("Bench driver").Championship("Bench").VenueType("Circuit");
+    s.TrackName("Bench loop");
+
+    int lap = 0;
+    for (uint32_t t = start; static_cast<long long>(s.size()) < targetBytes; t += 100) {
+        for (const BenchChannel& c : channels) {
+            if (c.hz >= 100) {
+                const uint32_t n = c.hz / 10;
+                Bytes v;
+                for (uint32_t k = 0; k < n; ++k) {
+                    const Bytes one = Value(c, t, k);
+                    v.insert(v.end(), one.begin(), one.end());
+                }
+                s.M(c.def.number, t, static_cast<uint16_t>(n), v);
+            } else {
+                const uint32_t stepMs = 1000 / c.hz;  // divides 100
+                for (uint32_t u = t; u < t + 100; u += stepMs) s.S(c.def.number, u, Value(c, u, 0));
+            }
+        }
+        const double phase = 2.0 * kPi * static_cast<double>(t - start) / lapMs;
+        const double e = radius * std::sin(phase), n = -radius * std::cos(phase);
+        const double ve = speed * std::cos(phase), vn = speed * std::sin(phase);
+        GpsFix fix = GpsFix::At(t, lat0 + n / mPerDegLat, lon0 + e / mPerDegLon, 120.0, ve, vn, 0.0);
+        s.Gps(fix);
+        if ((t - start) % lapMs == 0 && t > start) {
+            LapRecord r;
+            r.session = 1;
+            r.lap = static_cast<uint16_t>(++lap);
+            r.lapTimeMs = static_cast<int32_t>(lapMs);
+            r.splitTimeMs = r.lapTimeMs;
+            r.type = 1;
+            r.timeStampMs = t;
+            s.Lap(r);
+        }
+    }
+    return s.Save(jvq) && s.SaveCompressed(jvz);
+}
+
+// ---------------------------------------------------------------------------
+// Measured steps, each run in a child process that prints "seconds samples".
+
+int StepRead(const std::string& path) {
+    const double t0 = Now();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    std::vector<char> buf(1 << 20);
+    long long total = 0;
+    ssize_t n;
+    while ((n = read(fd, buf.data(), buf.size())) > 0) total += n;
+    close(fd);
+    const double t1 = Now();
+    if (total != FileSize(path)) return 1;
+    std::printf("%.6f 0\n", t1 - t0);
+    return 0;
+}
+
+// What a host does: every channel, every GPS and raw GPS channel, every lap of
+// one channel, holding the arrays of one channel at a time.
+int StepOpenAndRead(const std::string& path) {
+    const double t0 = Now();
+    const int h = open_file(path.c_str());
+    if (h <= 0) {
+        std::fprintf(stderr, "open_file(%s) gives %d\n", path.c_str(), h);
+        return 1;
+    }
+    long long samples = 0;
+    auto take = [&samples](int n, auto copy) {
+        if (n <= 0) return true;
+        // Uninitialised, as a C host's malloc gives them.
+        std::unique_ptr<double[]> t(new double[static_cast<size_t>(n)]), v(new double[static_cast<size_t>(n)]);
+        const int got = copy(t.get(), v.get(), n);
+        samples += got > 0 ? got : 0;
+        return got == n;
+    };
+    bool ok = true;
+    const int channels = get_channels_count(h);
+    for (int c = 0; c < channels; ++c) {
+        ok &= take(get_channel_samples_count(h, c),
+                   [&](double* t, double* v, int n) { return get_channel_samples(h, c, t, v, n); });
+    }
+    const int gps = get_GPS_channels_count(h);
+    for (int c = 0; c < gps; ++c) {
+        ok &= take(get_GPS_channel_samples_count(h, c),
+                   [&](double* t, double* v, int n) { return get_GPS_channel_samples(h, c, t, v, n); });
+    }
+    if (get_GPS_raw_channels_count(h) == 9) {
+        for (int c = 0; c < 9; ++c) {
+            ok &= take(get_GPS_raw_channel_samples_count(h, c),
+                       [&](double* t, double* v, int n) { return get_GPS_raw_channel_samples(h, c, t, v, n); });
+        }
+    }
+    const int laps = get_laps_count(h);
+    for (int l = 0; l < laps && channels > 0; ++l) {
+        ok &= take(get_lap_channel_samples_count(h, l, 0),
+                   [&](double* t, double* v, int n) { return get_lap_channel_samples(h, l, 0, t, v, n); });
+    }
+    if (close_file_i(h) != h) ok = false;
+    const double t1 = Now();
+    if (!ok || channels <= 0) {
+        std::fprintf(stderr, "%s: %d channels, %d GPS channels, %d laps; a copy failed\n", path.c_str(), channels,
+                     gps, laps);
+        return 1;
+    }
+    std::printf("%.6f %lld\n", t1 - t0, samples);
+    return 0;
+}
+
+int StepInflate(const std::string& in, const std::string& out) {
+    const double t0 = Now();
+    const int fi = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fi < 0 || fo < 0) return 1;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) return 1;
+    std::vector<unsigned char> ib(1 << 18), ob(1 << 18);
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const ssize_t n = read(fi, ib.data(), ib.size());
+        if (n <= 0) break;
+        z.next_in = ib.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = ob.data();
+            z.avail_out = static_cast<uInt>(ob.size());
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END) return 1;
+            const size_t have = ob.size() - z.avail_out;
+            if (write(fo, ob.data(), have) != static_cast<ssize_t>(have)) return 1;
+        } while (z.avail_out == 0 && rc != Z_STREAM_END);
+    }
+    inflateEnd(&z);
+    close(fi);
+    if (close(fo) != 0 || rc != Z_STREAM_END) return 1;
+    std::printf("%.6f 0\n", Now() - t0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The parent: children, medians, report.
+
+struct Run {
+    double seconds = 0;
+    long long samples = 0;
+    long long peakKb = 0;
+};
+
+std::string g_self;
+
+bool RunChild(const std::vector<std::string>& args, Run& run) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(g_self.c_str()));
+        argv.push_back(const_cast<char*>("--child"));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(g_self.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    struct rusage ru;
+    std::memset(&ru, 0, sizeof ru);
+    if (wait4(pid, &status, 0, &ru) != pid) return false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    run.peakKb = ru.ru_maxrss;
+    return std::sscanf(out.c_str(), "%lf %lld", &run.seconds, &run.samples) == 2;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
+struct Figures {
+    double seconds = 0;
+    double samples = 0;
+    double peakMb = 0;
+};
+
+Figures Medians(const std::vector<Run>& runs) {
+    std::vector<double> s, n, p;
+    for (const Run& r : runs) {
+        s.push_back(r.seconds);
+        n.push_back(static_cast<double>(r.samples));
+        p.push_back(static_cast<double>(r.peakKb) * 1024.0 / 1e6);
+    }
+    return Figures{Median(s), Median(n), Median(p)};
+}
+
+void Warm(const std::string& path) {
+    Run r;
+    RunChild({"read", path}, r);
+}
+
+bool LinkOrCopy(const std::string& from, const std::string& to) {
+    if (link(from.c_str(), to.c_str()) == 0) return true;
+    const int fi = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fo = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fi >= 0 && fo >= 0;
+    std::vector<char> buf(1 << 20);
+    ssize_t n;
+    while (ok && (n = read(fi, buf.data(), buf.size())) > 0) ok = write(fo, buf.data(), n) == n;
+    if (fi >= 0) close(fi);
+    if (fo >= 0 && close(fo) != 0) ok = false;
+    return ok;
+}
+
+int Usage(const char* self) {
+    std::fprintf(stderr, "usage: %s [size-MB (default 200)] [--runs N (default 5)] [--dir FOLDER] [--keep]\n",
+                 self);
+    return 2;
+}
+
+int ChildMain(int argc, char** argv) {
+    const std::string step = argc > 2 ? argv[2] : "";
+    if (step == "read" && argc == 4) return StepRead(argv[3]);
+    if (step == "open" && argc == 4) return StepOpenAndRead(argv[3]);
+    if (step == "inflate" && argc == 5) return StepInflate(argv[3], argv[4]);
+    if (step == "generate" && argc == 6)
+        return WriteSession(argv[3], argv[4], std::atoll(argv[5])) ? (std::printf("0 0\n"), 0) : 1;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return ChildMain(argc, argv);
+
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return 1;
+    self[len] = '\0';
+    g_self = self;
+
+    double sizeMb = 200;
+    int runs = 5;
+    bool keep = false;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else if (a == "--dir" && i + 1 < argc) {
+            dir = argv[++i];
+        } else if (a == "--keep") {
+            keep = true;
+        } else if (!a.empty() && a[0] != '-') {
+            sizeMb = std::atof(a.c_str());
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+    if (sizeMb <= 0 || runs <= 0) return Usage(argv[0]);
+
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    }
+    std::string tmpl = dir + "/telvano-bench-XXXXXX";
+    std::vector<char> tb(tmpl.begin(), tmpl.end());
+    tb.push_back('\0');
+    if (mkdtemp(tb.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string work = tb.data();
+    const std::string jvqDir = work + "/jvq", store = work + "/store";
+    mkdir(jvqDir.c_str(), 0700);
+    mkdir(store.c_str(), 0700);
+    const std::string jvq = jvqDir + "/session.jvq", jvz = store + "/session.jvz";
+
+    int rc = 0;
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "telvano_bench: %s failed\n", what);
+        rc = 1;
+    };
+
+    std::printf("writing a %.0f MB session in %s ...\n", sizeMb, work.c_str());
+    std::fflush(stdout);
+    Run gen;
+    if (!RunChild({"generate", jvq, jvz, std::to_string(static_cast<long long>(sizeMb * 1e6))}, gen)) {
+        fail("writing the session");
+    }
+    const double jvqMb = static_cast<double>(FileSize(jvq)) / 1e6;
+    const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
+
+    std::vector<Run> rRead, rJvq, rJvz, rInflate;
+    if (rc == 0) {
+        Warm(jvq);
+        Warm(jvz);
+        for (int i = 0; i < runs && rc == 0; ++i) {
+            Run r;
+            if (RunChild({"read", jvq}, r)) rRead.push_back(r); else fail("the plain read");
+
+            if (RunChild({"open", jvq}, r)) rJvq.push_back(r); else fail("open and read of the .jvq");
+            if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
+
+            // Each .jvz run starts from a folder that holds only the .jvz.
+            const std::string runDir = work + "/jvz-" + std::to_string(i);
+            mkdir(runDir.c_str(), 0700);
+            const std::string z = runDir + "/session.jvz";
+            if (!LinkOrCopy(jvz, z)) fail("placing the .jvz");
+            if (RunChild({"open", z}, r)) rJvz.push_back(r); else fail("open and read of the .jvz");
+            if (CountEntries(runDir) != 2) fail("the .jvz folder check (only the .jvz and its .jvq)");
+            RemoveTree(runDir);
+
+            const std::string infDir = work + "/inflate-" + std::to_string(i);
+            mkdir(infDir.c_str(), 0700);
+            if (RunChild({"inflate", jvz, infDir + "/session.jvq"}, r)) rInflate.push_back(r);
+            else fail("zlib inflate");
+            RemoveTree(infDir);
+        }
+    }
+
+    if (rc == 0) {
+        const Figures fr = Medians(rRead), fq = Medians(rJvq), fz = Medians(rJvz), fi = Medians(rInflate);
+        auto mbs = [jvqMb](double s) { return s > 0 ? jvqMb / s : 0.0; };
+        std::printf("\nsession: %.1f MB .jvq, %.1f MB .jvz; %.0f samples read per open; median of %d runs\n",
+                    jvqMb, jvzMb, fq.samples, runs);
+        std::printf("%-20s %10s %12s %14s %14s %10s\n", "step", "time s", "MB/s", "samples/s", "peak RSS MB",
+                    "RSS/file");
+        auto row = [&](const char* name, const Figures& f, bool withSamples) {
+            std::printf("%-20s %10.3f %12.1f ", name, f.seconds, mbs(f.seconds));
+            if (withSamples)
+                std::printf("%14.3g ", f.seconds > 0 ? f.samples / f.seconds : 0.0);
+            else
+                std::printf("%14s ", "-");
+            std::printf("%14.1f %10.2f\n", f.peakMb, jvqMb > 0 ? f.peakMb / jvqMb : 0.0);
+        };
+        row("plain read .jvq", fr, false);
+        row("open+read .jvq", fq, true);
+        row("open+read .jvz", fz, true);
+        row("zlib inflate .jvz", fi, false);
+        const double jvzGoal = fz.seconds / (fi.seconds + fq.seconds);
+        std::printf("\nratios: .jvq/read %.2f; .jvz/read %.2f; .jvz/inflate %.2f; .jvz/(inflate+.jvq) %.2f\n",
+                    fq.seconds / fr.seconds, fz.seconds / fr.seconds, fz.seconds / fi.seconds, jvzGoal);
+        const double peak = std::max(fq.peakMb, fz.peakMb) / jvqMb;
+        std::printf("goal .jvq open-and-read-all >= 250 MB/s: %s (%.1f MB/s)\n",
+                    mbs(fq.seconds) >= 250 ? "met" : "NOT MET", mbs(fq.seconds));
+        std::printf("goal .jvz <= 1.3 x (inflate + .jvq): %s (%.2f)\n", jvzGoal <= 1.3 ? "met" : "NOT MET",
+                    jvzGoal);
+        std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET", peak);
+    }
+
+    if (keep)
+        std::printf("files kept in %s\n", work.c_str());
+    else
+        RemoveTree(work);
+    return rc;
+}

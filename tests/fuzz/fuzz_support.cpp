@@ -1,0 +1,95 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+namespace {
+
+Scratch* g_scratch = nullptr;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+
+void RemoveTree(const std::string& path) {
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void RemoveScratch() {
+    if (g_scratch == nullptr) return;
+    if (chdir("/") != 0) return;
+    RemoveTree(g_scratch->root);
+}
+
+[[noreturn]] void Die(const char* what) {
+    std::perror(what);
+    std::abort();
+}
+
+}  // namespace
+
+const Scratch& GetScratch() {
+    if (g_scratch != nullptr) return *g_scratch;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/telvano-fuzz-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) Die("mkdtemp");
+    g_scratch = new Scratch;
+    g_scratch->root = buf.data();
+    g_scratch->data = g_scratch->root + "/data";
+    g_scratch->work = g_scratch->root + "/work";
+    if (mkdir(g_scratch->data.c_str(), 0700) != 0 || mkdir(g_scratch->work.c_str(), 0700) != 0) Die("mkdir");
+    if (chdir(g_scratch->work.c_str()) != 0) Die("chdir");
+    // Registered before the library's singletons exist, so it runs after
+    // their destructors (the unit profile writes itself back at exit).
+    std::atexit(RemoveScratch);
+    return *g_scratch;
+}
+
+void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Die("open");
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n <= 0) Die("write");
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::string out;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return out;
+}
+
+void ClearFolder(const std::string& folder) {
+    RemoveTree(folder);
+    // Creates the missing parents too.
+    for (size_t p = folder.find('/', 1); p != std::string::npos; p = folder.find('/', p + 1))
+        mkdir(folder.substr(0, p).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+}
+
+void ReportIfAny(const std::vector<std::string>& violations, const char* target) {
+    if (violations.empty()) return;
+    std::fprintf(stderr, "==%s== %zu result(s) the interface does not allow:\n", target, violations.size());
+    for (const std::string& v : violations) std::fprintf(stderr, "  %s\n", v.c_str());
+    std::abort();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,30 @@
+// Shared parts of the fuzz targets: a private scratch folder per process and
+// the report of a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+struct Scratch {
+    std::string root;  // private folder, removed at exit
+    std::string data;  // folder of the data file under test
+    std::string work;  // the process's current folder (holds the unit profile)
+};
+
+// Created on first use: a fresh folder under $TMPDIR (or /tmp), the current
+// folder moved into it. Call it before anything else touches the library.
+const Scratch& GetScratch();
+
+void WriteBytes(const std::string& path, const uint8_t* data, size_t size);
+std::string ReadBytes(const std::string& path);
+// Empties the folder, creating it (and its parents) when missing.
+void ClearFolder(const std::string& folder);
+
+// Prints the violations and aborts, so that libFuzzer keeps the input.
+void ReportIfAny(const std::vector<std::string>& violations, const char* target);
+
+}  // namespace fuzz

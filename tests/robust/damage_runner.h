@@ -1,0 +1,43 @@
+// Opens one damaged session file the way a host does (open, every query,
+// close) in a child process of its own, with a time and a memory limit, in a
+// fresh folder; reports whatever the interface does not allow.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session_writer.h"
+
+struct DamageCase {
+    std::string name;
+    fixture::Bytes bytes;
+    bool compressed = false;  // written as a .jvz (bytes are the .jvz's)
+};
+
+struct CaseOutcome {
+    int openResult = 0;                 // open_file's result in the child
+    int channels = -1, laps = -1, gpsChannels = -1;  // counts seen when it opened
+    std::vector<std::string> problems;  // empty when the case passed
+};
+
+struct RunLimits {
+    int timeoutSeconds = 10;
+    long long memoryLimitMb = 4096;
+};
+
+CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits = RunLimits());
+
+// Runs every case; returns "name: problem" lines for the cases that failed.
+std::vector<std::string> RunDamageTable(const std::vector<DamageCase>& cases, const RunLimits& limits = RunLimits());
+
+// Top-level tags found by the framing rules of the file format: header offset
+// and payload length.
+struct TagAt {
+    size_t offset;
+    uint32_t length;
+    std::string name;
+};
+std::vector<TagAt> ScanTags(const fixture::Bytes& b);
+
+// Recomputes the payload sum of the tag at that offset (after a payload edit).
+void FixChecksum(fixture::Bytes& b, const TagAt& tag);
