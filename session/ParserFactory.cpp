@@ -104,6 +104,7 @@ void LeggiOpzioniParser(const std::vector<std::string>* options, std::map<std::s
         if (o.find('+') != 13) continue;
         const size_t semi = o.find(';');
         if (semi == std::string::npos || semi < 14 || semi > 18) continue;
+        if (semi + 1 >= o.size()) continue;  // empty suffix: the dump would name the data file
         const std::string tag = o.substr(14, semi - 14);
         if (!tagDebug.count(tag)) tagDebug[tag] = o.substr(semi + 1);
     }

@@ -88,7 +88,8 @@ CParserQeL_2Gv4::~CParserQeL_2Gv4() {
 
 void CParserQeL_2Gv4::ImpostaTagDiDebug(const std::map<std::string, std::string>& tags) {
     SvuotaEventualiTagDiDebug();
-    for (const auto& kv : tags) m_tagDiDebug.emplace(kv.first, STagDiDebug(kv.second));
+    for (const auto& kv : tags)
+        if (!kv.second.empty()) m_tagDiDebug.emplace(kv.first, STagDiDebug(kv.second));
 }
 
 void CParserQeL_2Gv4::SvuotaEventualiTagDiDebug() {

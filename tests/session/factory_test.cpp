@@ -84,16 +84,18 @@ TEST(ParserFactory, OptionTexts) {
         "qel-dbg-info:+GPS;.second",   // the first option for a tag wins
         "qel-dbg-info:+CNF1;.cnf",     // four characters
         "qel-dbg-info:+;.empty",       // empty tag
-        "qel-dbg-inf0:+TMD;.tmd",      // other prefix
-        "stat-lap=1 ",                 // trailing blank: no switch
+        "qel-dbg-info:+AB;",           // empty suffix: ignored, so it takes no tag's place
+        "qel-dbg-info:+AB;.ab",
+        "qel-dbg-inf0:+TMD;.tmd",  // other prefix
+        "stat-lap=1 ",             // trailing blank: no switch
         "gps-samples=1",
         "stat-misure=1",
     };
     std::map<std::string, std::string> tags;
     SAbilitazioneStatistiche stat;
     LeggiOpzioniParser(&opts, tags, stat);
-    EXPECT_EQ(tags,
-              (std::map<std::string, std::string>{{"GPS", ".gps.bin"}, {"CNF1", ".cnf"}, {"", ".empty"}}));
+    EXPECT_EQ(tags, (std::map<std::string, std::string>{
+                        {"GPS", ".gps.bin"}, {"CNF1", ".cnf"}, {"", ".empty"}, {"AB", ".ab"}}));
     EXPECT_TRUE(stat.m_misure);
     EXPECT_FALSE(stat.m_lap);
     EXPECT_FALSE(stat.m_gps);

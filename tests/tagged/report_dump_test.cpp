@@ -98,7 +98,7 @@ TEST(ReportDumps, EmptySuffixIsIgnored) {
 
 // Once empty-suffix options are dropped by the factory, a later option for
 // the same tag is the first one that counts.
-TEST(ReportDumps, DISABLED_EmptySuffixLeavesTheTagToALaterOption) {
+TEST(ReportDumps, EmptySuffixLeavesTheTagToALaterOption) {
     const DumpSession d;
     report::Run r = report::ParseWith(d.s, {"qel-dbg-info0+AB;", "qel-dbg-info0+AB;.ab"});
     EXPECT_EQ(report::ReadAll(r.file("run.jvq.ab")), report::AsText(d.ab));

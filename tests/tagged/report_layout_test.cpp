@@ -327,6 +327,54 @@ TEST(ReportLayout, GpsSections) {
     }
 }
 
+// Type and format names (unknown values included), a channel renamed as a
+// duplicate, and a packet channel that has no parsed channel.
+TEST(ReportLayout, ChannelTablesRenamedAndPacketChannels) {
+    struct Def {
+        uint16_t number;
+        const char* name;
+        uint32_t fid;
+        int32_t type, format, raw;
+    };
+    Session s;
+    s.Date(1, 2, 2020).Time(3, 4, 5);
+    Config cfg;
+    for (const Def& d : {Def{1, "RPM", Fid(15), 77, 34, 26}, Def{2, "RPM", Fid(15), -536, -1, 35},
+                         Def{3, "Best", Fid(26, 10, 0), 102, 14, 13}}) {
+        ChannelDef c;
+        c.number = d.number;
+        c.name = d.name;
+        c.fid = d.fid;
+        c.type = d.type;
+        c.format = d.format;
+        c.rawFormat = d.raw;
+        cfg.Channel(c);  // 100000 us, 2 bytes, stored
+    }
+    s.Configuration(cfg);
+    report::Run r = report::ParseWith(s, {"stat-misure=1"});
+    ASSERT_EQ(r.result, 1);
+    const std::string zeros = " / device_code     0 / ";
+    const std::string ids = "id_in_device     0 / device_serial          0 / fp_code ";
+    const std::string stat = " memo=1 " + std::string(" id=   1 ") + " device_code=       0 " +
+                             " id_in_device=  0 " + " device_serial=       0 ";
+    const std::string expected =
+        std::string("\nDate and Time: 2020, Jan 02 03:04:05\n") + "\nS Channels\n" + "idx   1 / id   1" +
+        zeros + "UNKNOWN TYPE !!!!!!! " + ids + "        15 / RPM" + B(27) +
+        " / fmt   UNKNOWN FORMAT !!!!!!!!!!!!!! " + "raw   KSMPL_FMT_TOTAL_ODOMETER" + B(6) + "\n" +
+        "idx   2 / id   2" + zeros + "kTIPO_CH_TS3_GENERIC" + B(1) + ids + "        15 / RPM" + B(27) +
+        " / fmt   kSMPL_FMT_VOID" + B(16) + "raw   kSMPL_FMT_GPS_QEL_v2" + B(10) + "\n" + "idx   3 / id   3" +
+        zeros + "kTIPO_CH_CAN2_OUTPUT" + B(1) + ids + "      1306 / Best" + B(26) +
+        " / fmt   kSMPL_FMT_BITFIELD_16_killed" + B(2) + "raw   kSMPL_FMT_BITFIELD_8" + B(10) + "\n" +
+        "\nECU information\n" +
+        "\nUser information\nRacer:        \nVehicle:      \nChampionship: \nVenue type:   \nRace Mode:    "
+        "\n" +
+        "\nTrack information\nTrack name: \nTrack type: \nid   0\nguid 0\n" + "\nRPM" + B(27) +
+        "-> RPM dup 1" + B(21) + "  10 Hz " + stat + "\nRPM" + B(27) + "-> RPM dup 2" + B(21) + "  10 Hz " +
+        " memo=1  id=   2  device_code=       0  id_in_device=  0  device_serial=       0 " + "\nBest" +
+        B(26) + "Not parsed here" + B(15) + "\n\nTot Hz: 30";
+    EXPECT_EQ(report::ReadAll(r.file("run.jvq.log")), expected);
+}
+
 struct NameCase {
     const char* what;
     std::vector<std::vector<Identity>> sources;  // one "SRC" tag each
