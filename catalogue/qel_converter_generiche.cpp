@@ -4,42 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qel_converter_lettura.h"
 #include "qel_f16_conv.h"
 #include "qel_funzioni.h"
 
+using namespace qel_lettura;
+
 namespace {
-
-u16 LeggiU16(const void* p) {
-    u16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-u32 LeggiU32(const void* p) {
-    u32 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-s16 LeggiS16(const void* p) {
-    return static_cast<s16>(LeggiU16(p));
-}
-s32 LeggiS32(const void* p) {
-    return static_cast<s32>(LeggiU32(p));
-}
-
-const u8* Byte(const void* p) {
-    return static_cast<const u8*>(p);
-}
-
-float Scala(const c_qel_converter* st, float raw) {
-    const s_converter_data* cd = qelConvGetConvData(st);
-    return raw * cd->scale + cd->offset;
-}
-
-void Testo(char* buf, const char* text) {
-    std::snprintf(buf, kQEL_CONV_STR_LEN, "%s", text);
-}
 
 // Parts of a time in milliseconds, by truncating division.
 struct STempo {
@@ -53,6 +24,18 @@ STempo Scomponi(s32 t) {
     r.s = (t / 1000) % 60;
     r.c = (t / 10) % 100;
     return r;
+}
+
+// The parts of a lap time field; false, with "--" in buf, for no time (0 or
+// the largest value).
+bool TempoGiro(const void* val, char* buf, STempo& p) {
+    const s32 t = LeggiS32(val);
+    if (t == 0 || t == 0x7FFFFFFF) {
+        Testo(buf, "--");
+        return false;
+    }
+    p = Scomponi(t);
+    return true;
 }
 
 // Quotient of an inverse decoder: (value - offset) / scale.
@@ -80,6 +63,31 @@ void ScriviIntero(const c_qel_converter* st, const float* val, void* dst, u32 si
 
 constexpr u32 kMaxLarghezza = 30;
 
+// A reserved raw value and the flags it stands for.
+struct SMarcatore {
+    u32 raw;
+    u8 flags;
+};
+
+// True when raw is one of the markers; ORs its flags into *err.
+template <size_t N>
+bool Marcatore(u32 raw, const SMarcatore (&markers)[N], u8* err) {
+    for (const SMarcatore& m : markers) {
+        if (m.raw != raw) continue;
+        if (err != nullptr) *err |= m.flags;
+        return true;
+    }
+    return false;
+}
+
+// A scaled integer sample; 0 for a reserved marker of its width (bytes have none).
+template <typename T>
+float Intero(const c_qel_converter* st, const void* val, u8* err) {
+    if (sizeof(T) == 4 && is_err_32(val, err)) return 0.0f;
+    if (sizeof(T) == 2 && is_err_16(val, err)) return 0.0f;
+    return Scala(st, static_cast<float>(Leggi<T>(val)));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,57 +95,29 @@ constexpr u32 kMaxLarghezza = 30;
 // ---------------------------------------------------------------------------
 
 bool is_err_16(const void* raw16, u8* err) {
-    u8 f = 0;
-    switch (LeggiU16(raw16)) {
-        case 0xCFFFu:
-            f = kQEL_ERR_MARKER_4;
-            break;
-        case 0xCFFEu:
-            f = kQEL_ERR_NO_VALUE;
-            break;
-        case 0xCFFDu:
-            f = kQEL_ERR_MARKER_8;
-            break;
-        default:
-            return false;
-    }
-    if (err != nullptr) *err |= f;
-    return true;
+    static const SMarcatore k[] = {
+        {0xCFFFu, kQEL_ERR_MARKER_4},
+        {0xCFFEu, kQEL_ERR_NO_VALUE},
+        {0xCFFDu, kQEL_ERR_MARKER_8},
+    };
+    return Marcatore(LeggiU16(raw16), k, err);
 }
 
 bool is_err_32(const void* raw32, u8* err) {
-    u8 f = 0;
-    switch (LeggiU32(raw32)) {
-        case 0xFFFFCFFFu:
-            f = kQEL_ERR_MARKER_4;
-            break;
-        case 0xFFFFCFFEu:
-            f = kQEL_ERR_NO_VALUE;
-            break;
-        case 0xFFFFCFFDu:
-            f = kQEL_ERR_MARKER_8;
-            break;
-        default:
-            return false;
-    }
-    if (err != nullptr) *err |= f;
-    return true;
+    static const SMarcatore k[] = {
+        {0xFFFFCFFFu, kQEL_ERR_MARKER_4},
+        {0xFFFFCFFEu, kQEL_ERR_NO_VALUE},
+        {0xFFFFCFFDu, kQEL_ERR_MARKER_8},
+    };
+    return Marcatore(LeggiU32(raw32), k, err);
 }
 
 bool is_err_f16(const void* raw16, u8* err) {
-    u8 f = 0;
-    switch (LeggiU16(raw16)) {
-        case 0x7C00u:
-            f = kQEL_ERR_MARKER_4 | kQEL_ERR_MARKER_8;
-            break;
-        case 0xFC00u:
-            f = kQEL_ERR_NO_VALUE;
-            break;
-        default:
-            return false;
-    }
-    if (err != nullptr) *err |= f;
-    return true;
+    static const SMarcatore k[] = {
+        {0x7C00u, kQEL_ERR_MARKER_4 | kQEL_ERR_MARKER_8},
+        {0xFC00u, kQEL_ERR_NO_VALUE},
+    };
+    return Marcatore(LeggiU16(raw16), k, err);
 }
 
 bool is_err_f32(u8* err, float value) {
@@ -208,31 +188,27 @@ void qelConvSetErr(void* raw, e_smpl_fmt fmt) {
 // ---------------------------------------------------------------------------
 
 float gest_s32(const c_qel_converter* st, const void* val, u8* err) {
-    if (is_err_32(val, err)) return 0.0f;
-    return Scala(st, static_cast<float>(LeggiS32(val)));
+    return Intero<s32>(st, val, err);
 }
 
 float gest_u32(const c_qel_converter* st, const void* val, u8* err) {
-    if (is_err_32(val, err)) return 0.0f;
-    return Scala(st, static_cast<float>(LeggiU32(val)));
+    return Intero<u32>(st, val, err);
 }
 
 float gest_s16(const c_qel_converter* st, const void* val, u8* err) {
-    if (is_err_16(val, err)) return 0.0f;
-    return Scala(st, static_cast<float>(LeggiS16(val)));
+    return Intero<s16>(st, val, err);
 }
 
 float gest_u16(const c_qel_converter* st, const void* val, u8* err) {
-    if (is_err_16(val, err)) return 0.0f;
-    return Scala(st, static_cast<float>(LeggiU16(val)));
+    return Intero<u16>(st, val, err);
 }
 
-float gest_s8(const c_qel_converter* st, const void* val, u8*) {
-    return Scala(st, static_cast<float>(static_cast<s8>(*Byte(val))));
+float gest_s8(const c_qel_converter* st, const void* val, u8* err) {
+    return Intero<s8>(st, val, err);
 }
 
-float gest_u8(const c_qel_converter* st, const void* val, u8*) {
-    return Scala(st, static_cast<float>(*Byte(val)));
+float gest_u8(const c_qel_converter* st, const void* val, u8* err) {
+    return Intero<u8>(st, val, err);
 }
 
 float gest_float_diretto(const c_qel_converter* st, const void* val, u8* err) {
@@ -529,12 +505,8 @@ u8 get_str_err_cfg(c_qel_converter*, const void*, char* buf) {
 // ---------------------------------------------------------------------------
 
 u8 get_str_tgiro(c_qel_converter* st, const void* val, char* buf) {
-    const s32 t = LeggiS32(val);
-    if (t == 0 || t == 0x7FFFFFFF) {
-        Testo(buf, "--");
-        return kQEL_ERR_NO_DECODER;
-    }
-    const STempo p = Scomponi(t);
+    STempo p;
+    if (!TempoGiro(val, buf, p)) return kQEL_ERR_NO_DECODER;
     if (st->num_dec == 1) {
         if (p.h > 0) {
             std::snprintf(buf, kQEL_CONV_STR_LEN, "%2d:%02d:%02d", p.h, p.m, p.s);
@@ -550,12 +522,8 @@ u8 get_str_tgiro(c_qel_converter* st, const void* val, char* buf) {
 }
 
 u8 get_str_tgiro_5(c_qel_converter* st, const void* val, char* buf) {
-    const s32 t = LeggiS32(val);
-    if (t == 0 || t == 0x7FFFFFFF) {
-        Testo(buf, "--");
-        return kQEL_ERR_NO_DECODER;
-    }
-    const STempo p = Scomponi(t);
+    STempo p;
+    if (!TempoGiro(val, buf, p)) return kQEL_ERR_NO_DECODER;
     if (p.h > 9) {
         std::snprintf(buf, kQEL_CONV_STR_LEN, "%3d:%02d", p.h, p.m);
     } else if (p.h >= 1) {
@@ -607,15 +575,11 @@ u8 get_str_roll(c_qel_converter*, const void* val, char* buf) {
 
 namespace {
 
+// The time text of the record followed by its lap number.
 u8 TestoLap2G(const void* val, char* buf) {
-    const s32 t = LeggiS32(Byte(val) + 4);
-    const unsigned lap = LeggiU16(Byte(val) + 2);
-    const STempo p = Scomponi(t);
-    if (p.h < 1) {
-        std::snprintf(buf, kQEL_CONV_STR_LEN, "%2d:%02d.%03d (%u)", p.m, p.s, p.c * 10, lap);
-    } else {
-        std::snprintf(buf, kQEL_CONV_STR_LEN, "%2d:%02d:%02d (%u)", p.h % 100, p.m, p.s, lap);
-    }
+    qelConvFormatTempoMs(LeggiS32(Byte(val) + 4), buf);
+    const size_t n = std::strlen(buf);
+    std::snprintf(buf + n, kQEL_CONV_STR_LEN - n, " (%u)", static_cast<unsigned>(LeggiU16(Byte(val) + 2)));
     return 0;
 }
 

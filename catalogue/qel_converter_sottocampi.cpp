@@ -5,54 +5,22 @@
 #include <cstring>
 
 #include "qel_converter_generiche.h"
+#include "qel_converter_lettura.h"
 #include "qel_funzioni.h"
 #include "qel_gps_conv_utils.h"
 
+using namespace qel_lettura;
+
 namespace {
-
-const u8* Byte(const void* p) {
-    return static_cast<const u8*>(p);
-}
-
-u16 LeggiU16(const void* p) {
-    u16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-u32 LeggiU32(const void* p) {
-    u32 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-s32 LeggiS32(const void* p) {
-    return static_cast<s32>(LeggiU32(p));
-}
-
-u64 LeggiU64(const void* p) {
-    u64 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // Bits lo..hi (inclusive) of the 64-bit packet value.
 u32 Bits(u64 x, unsigned lo, unsigned hi) {
     return static_cast<u32>((x >> lo) & ((u64{1} << (hi - lo + 1)) - 1));
 }
 
-float Scala(const c_qel_converter* st, float raw) {
-    const s_converter_data* cd = qelConvGetConvData(st);
-    return raw * cd->scale + cd->offset;
-}
-
 double ScalaD(const c_qel_converter* st, double raw) {
     const s_converter_data* cd = qelConvGetConvData(st);
     return raw * cd->scale + cd->offset;
-}
-
-void Testo(char* buf, const char* text) {
-    std::snprintf(buf, kQEL_CONV_STR_LEN, "%s", text);
 }
 
 // Latitude, longitude and height of the ECEF position of a logged solution.
@@ -73,10 +41,20 @@ double Modulo3(const void* p) {
 constexpr u32 kFuoriTabella = 0xFFFFFFFFu;
 constexpr u32 kMaxRighe = 257;
 
+// A handler and how many bytes of its packet it reads.
+template <typename F>
 struct SReach {
-    const void* fn;
+    F fn;
     u32 reach;
 };
+
+template <typename F, size_t N>
+u32 Reach(const SReach<F> (&tab)[N], F fn) {
+    for (const SReach<F>& r : tab) {
+        if (r.fn == fn) return r.reach;
+    }
+    return kFuoriTabella;
+}
 
 }  // namespace
 
@@ -169,10 +147,7 @@ _t_qel_funpos getFidSottocampoMisVistar(u32 i) {
 // ---------------------------------------------------------------------------
 
 u32 qelConvReachGest(qel_gest_fn fn) {
-    static const struct {
-        qel_gest_fn fn;
-        u32 reach;
-    } kTab[] = {
+    static const SReach<qel_gest_fn> kTab[] = {
         {gest_lap1G_lapn, 2},        {gest_lap1G_splitn, 2},       {gest_lap2g_bestlap, 3},
         {gest_lap2g_bestspl, 3},     {gest_lap3g_fuori_record, 0}, {gest_gps_speed_qel, 52},
         {gest_gps_speed_ubx, 40},    {gest_pacc_qel, 4},           {gest_pacc_pvt_qel, 56},
@@ -181,17 +156,11 @@ u32 qelConvReachGest(qel_gest_fn fn) {
         {gest_gps_pvt_lon_qel, 4},   {gest_laptime_myl, 8},        {gest_lapnum_myl, 8},
         {gest_myl_pos, 8},           {gest_mylaps_err, 0},
     };
-    for (const auto& r : kTab) {
-        if (r.fn == fn) return r.reach;
-    }
-    return kFuoriTabella;
+    return Reach(kTab, fn);
 }
 
 u32 qelConvReachGetStr(qel_get_str_fn fn) {
-    static const struct {
-        qel_get_str_fn fn;
-        u32 reach;
-    } kTab[] = {
+    static const SReach<qel_get_str_fn> kTab[] = {
         {get_str_gps_lat_qel, 28},    {get_str_gps_lon_qel, 28},    {get_str_gps_alt_qel, 28},
         {get_str_gps_pvt_alt_qel, 4}, {get_str_gps_pvt_lat_qel, 4}, {get_str_gps_pvt_lon_qel, 4},
         {gest_odo_time_string, 4},    {get_str_tempo_campo, 4},     {get_str_lap3g_fuori_record, 0},
@@ -199,10 +168,7 @@ u32 qelConvReachGetStr(qel_get_str_fn fn) {
         {gest_myl_diff_str, 8},       {gest_myl_gapfr_str, 8},      {gest_myl_gapbih_str, 8},
         {gest_myl_diffbest_str, 8},   {gest_myl_difflast_str, 8},
     };
-    for (const auto& r : kTab) {
-        if (r.fn == fn) return r.reach;
-    }
-    return kFuoriTabella;
+    return Reach(kTab, fn);
 }
 
 // ---------------------------------------------------------------------------

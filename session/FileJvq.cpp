@@ -28,6 +28,19 @@ bool MinoreMclk(u32 t, const _t_QEL_GPS_SOL_Msg* r) {
     return t < r->mclk;
 }
 
+// The index before position it of a sorted vector; 0 at the front.
+template <typename V>
+u64 IndicePrima(const V& v, typename V::const_iterator it) {
+    return it == v.begin() ? 0 : static_cast<u64>(it - v.begin()) - 1;
+}
+
+// The index of position it; the last index at the end, 0 when v is empty.
+template <typename V>
+u64 IndiceDa(const V& v, typename V::const_iterator it) {
+    if (v.empty()) return 0;
+    return it == v.end() ? v.size() - 1 : static_cast<u64>(it - v.begin());
+}
+
 }  // namespace
 
 SFileJvq::SFileJvq() : parser(nullptr), superParser(nullptr), periodoGps(10000) {}
@@ -35,47 +48,35 @@ SFileJvq::SFileJvq() : parser(nullptr), superParser(nullptr), periodoGps(10000) 
 SFileJvq::~SFileJvq() {}
 
 u64 SFileJvq::TrovaValoreGPSBefore_us(u64 t) const {
-    auto it = std::lower_bound(gpsTempi.begin(), gpsTempi.end(), t);
-    return it == gpsTempi.begin() ? 0 : static_cast<u64>(it - gpsTempi.begin()) - 1;
+    return IndicePrima(gpsTempi, std::lower_bound(gpsTempi.begin(), gpsTempi.end(), t));
 }
 
 u64 SFileJvq::TrovaValoreGPSBeforeOrExactlyIn_us(u64 t) const {
-    auto it = std::upper_bound(gpsTempi.begin(), gpsTempi.end(), t);
-    return it == gpsTempi.begin() ? 0 : static_cast<u64>(it - gpsTempi.begin()) - 1;
+    return IndicePrima(gpsTempi, std::upper_bound(gpsTempi.begin(), gpsTempi.end(), t));
 }
 
 u64 SFileJvq::TrovaValoreGPSAfterOrExactlyIn_us(u64 t) const {
-    if (gpsTempi.empty()) return 0;
-    auto it = std::lower_bound(gpsTempi.begin(), gpsTempi.end(), t);
-    return it == gpsTempi.end() ? gpsTempi.size() - 1 : static_cast<u64>(it - gpsTempi.begin());
+    return IndiceDa(gpsTempi, std::lower_bound(gpsTempi.begin(), gpsTempi.end(), t));
 }
 
 u64 SFileJvq::TrovaValoreGPSAfter_us(u64 t) const {
-    if (gpsTempi.empty()) return 0;
-    auto it = std::upper_bound(gpsTempi.begin(), gpsTempi.end(), t);
-    return it == gpsTempi.end() ? gpsTempi.size() - 1 : static_cast<u64>(it - gpsTempi.begin());
+    return IndiceDa(gpsTempi, std::upper_bound(gpsTempi.begin(), gpsTempi.end(), t));
 }
 
 u64 SFileJvq::TrovaCampioneGPSBefore(u32 t) const {
-    auto it = std::lower_bound(gpsRaw.begin(), gpsRaw.end(), t, MclkMinore);
-    return it == gpsRaw.begin() ? 0 : static_cast<u64>(it - gpsRaw.begin()) - 1;
+    return IndicePrima(gpsRaw, std::lower_bound(gpsRaw.begin(), gpsRaw.end(), t, MclkMinore));
 }
 
 u64 SFileJvq::TrovaCampioneGPSBeforeOrExactlyIn(u32 t) const {
-    auto it = std::upper_bound(gpsRaw.begin(), gpsRaw.end(), t, MinoreMclk);
-    return it == gpsRaw.begin() ? 0 : static_cast<u64>(it - gpsRaw.begin()) - 1;
+    return IndicePrima(gpsRaw, std::upper_bound(gpsRaw.begin(), gpsRaw.end(), t, MinoreMclk));
 }
 
 u64 SFileJvq::TrovaCampioneGPSAfterOrExactlyIn(u32 t) const {
-    if (gpsRaw.empty()) return 0;
-    auto it = std::lower_bound(gpsRaw.begin(), gpsRaw.end(), t, MclkMinore);
-    return it == gpsRaw.end() ? gpsRaw.size() - 1 : static_cast<u64>(it - gpsRaw.begin());
+    return IndiceDa(gpsRaw, std::lower_bound(gpsRaw.begin(), gpsRaw.end(), t, MclkMinore));
 }
 
 u64 SFileJvq::TrovaCampioneGPSAfter(u32 t) const {
-    if (gpsRaw.empty()) return 0;
-    auto it = std::upper_bound(gpsRaw.begin(), gpsRaw.end(), t, MinoreMclk);
-    return it == gpsRaw.end() ? gpsRaw.size() - 1 : static_cast<u64>(it - gpsRaw.begin());
+    return IndiceDa(gpsRaw, std::upper_bound(gpsRaw.begin(), gpsRaw.end(), t, MinoreMclk));
 }
 
 u64 SFileJvq::GetNumValoriGPSFromTo(u64 from, u64 to) const {
@@ -133,25 +134,15 @@ const char* SFileJvq::UnitaCanaleRaw(int channel) {
 
 double SFileJvq::ValoreCanaleRaw(const _t_QEL_GPS_SOL_Msg& r, int channel) {
     switch (channel) {
-        case 0:
-            return r.sol.ecefX * 0.01;
-        case 1:
-            return r.sol.ecefY * 0.01;
-        case 2:
-            return r.sol.ecefZ * 0.01;
-        case 3:
-            return r.sol.ecefVX * 0.01;
-        case 4:
-            return r.sol.ecefVY * 0.01;
-        case 5:
-            return r.sol.ecefVZ * 0.01;
         case 6:
             return r.sol.numSV;
         case 7:
             return r.sol.iTOW;
         case 8:
             return r.sol.week;
-        default:
-            return 0.0;
     }
+    if (channel < 0 || channel >= 6) return 0.0;
+    // ECEF position (cm) and velocity (cm/s), given in m and m/s.
+    const s32 ecef[6] = {r.sol.ecefX, r.sol.ecefY, r.sol.ecefZ, r.sol.ecefVX, r.sol.ecefVY, r.sol.ecefVZ};
+    return ecef[channel] * 0.01;
 }

@@ -1,5 +1,6 @@
 #include "SuperChannel.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 #include <new>
@@ -145,28 +146,28 @@ u64 CSuperChannel::GetNumValoriFromTo(u64 from, u64 to) {
 u64 CSuperChannel::GetTempoMinimo() const {
     u64 t = std::numeric_limits<u64>::max();
     for (SCanalePerSuperChannel* p : m_canali)
-        if (p->canale && p->canale->GetTempoMinimo() < t) t = p->canale->GetTempoMinimo();
+        if (p->canale) t = std::min(t, p->canale->GetTempoMinimo());
     return t;
 }
 
 u64 CSuperChannel::GetTempoMassimo() const {
     u64 t = 0;
     for (SCanalePerSuperChannel* p : m_canali)
-        if (p->canale && p->canale->GetTempoMassimo() > t) t = p->canale->GetTempoMassimo();
+        if (p->canale) t = std::max(t, p->canale->GetTempoMassimo());
     return t;
 }
 
 float CSuperChannel::GetMinimo() const {
     float v = FLT_MAX;
     for (SCanalePerSuperChannel* p : m_canali)
-        if (p->canale && p->canale->GetMinimo() < v) v = p->canale->GetMinimo();
+        if (p->canale) v = std::min(v, p->canale->GetMinimo());
     return v;
 }
 
 float CSuperChannel::GetMassimo() const {
     float v = -FLT_MAX;
     for (SCanalePerSuperChannel* p : m_canali)
-        if (p->canale && p->canale->GetMassimo() > v) v = p->canale->GetMassimo();
+        if (p->canale) v = std::max(v, p->canale->GetMassimo());
     return v;
 }
 

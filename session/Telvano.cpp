@@ -2,6 +2,7 @@
 // and the queries on identity, laps, channels and GPS channels.
 #include "Telvano.h"
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <new>
@@ -24,23 +25,34 @@ namespace {
 // Longest derived GPS grid served: 48 hours at the 10 ms period.
 const u64 kMaxPuntiGps = 48ull * 3600ull * 100ull;
 
+void Distruggi(IVqParser* p) {
+    try {
+        delete p;
+    } catch (...) {
+    }
+}
+
+void Distruggi(CSuperParser* s) {
+    try {
+        delete s;
+    } catch (...) {
+    }
+}
+
+// Destroys the parser and the merged view of a record, in that order.
+void Libera(SFileJvq& f) {
+    Distruggi(f.parser);
+    f.parser = nullptr;
+    Distruggi(f.superParser);
+    f.superParser = nullptr;
+}
+
 // The open files by handle. Files still open when the process ends are
 // closed then, so that no temporary sample store is left behind.
 struct STabellaFile {
     std::map<int, SFileJvq> mappa;
     ~STabellaFile() {
-        for (auto& kv : mappa) {
-            try {
-                delete kv.second.parser;
-            } catch (...) {
-            }
-            kv.second.parser = nullptr;
-            try {
-                delete kv.second.superParser;
-            } catch (...) {
-            }
-            kv.second.superParser = nullptr;
-        }
+        for (auto& kv : mappa) Libera(kv.second);
         mappa.clear();
     }
 };
@@ -78,20 +90,6 @@ IVqParser* CreaParser(const std::string& path, eVqFormatiInput code) {
     return IVqParser::CreateParser(IGestInfoWIP::GetReferenceOfDummyGWIP(), path, code, nullptr, false);
 }
 
-void Distruggi(IVqParser* p) {
-    try {
-        delete p;
-    } catch (...) {
-    }
-}
-
-void Distruggi(CSuperParser* s) {
-    try {
-        delete s;
-    } catch (...) {
-    }
-}
-
 // The lap with the first running number not smaller than k (laps counted
 // over all sessions in order, null entries included but never selected).
 const SVqLap* TrovaGiro(std::map<int, SVqSession*>& sessioni, int k) {
@@ -104,6 +102,53 @@ const SVqLap* TrovaGiro(std::map<int, SVqSession*>& sessioni, int k) {
         }
     }
     return nullptr;
+}
+
+// Runs a query on the record of a handle: -1 for an unknown handle and for
+// an exception.
+template <typename F>
+int SulFile(int handle, F query) {
+    try {
+        SFileJvq* f = Trova(handle);
+        return f ? query(*f) : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The same for a query that needs the merged view: -2 without it.
+template <typename F>
+int SullaVista(int handle, F query) {
+    return SulFile(handle, [&](SFileJvq& f) { return f.superParser ? query(f, *f.superParser) : -2; });
+}
+
+// The lap of a lap query: 1 when found, else the query's result, 0 (no
+// session) or -1 (no such lap).
+int CercaGiro(CSuperParser& sp, int lap, const SVqLap*& g) {
+    auto& sessioni = sp.GetSessioniAndGiri();
+    if (sessioni.empty()) return 0;
+    g = TrovaGiro(sessioni, lap);
+    return g ? 1 : -1;
+}
+
+// The same for a lap query: 0 without sessions, -1 for no such lap.
+template <typename F>
+int SulGiro(int handle, int lap, F query) {
+    return SullaVista(handle, [&](SFileJvq& f, CSuperParser& sp) {
+        const SVqLap* g = nullptr;
+        const int r = CercaGiro(sp, lap, g);
+        return r == 1 ? query(f, sp, *g) : r;
+    });
+}
+
+// End of a lap's range [inizio, Fine), us.
+u64 Fine(const SVqLap& g) {
+    return g.inizio + g.tempoGiro;
+}
+
+// How many of `disponibili` samples a capacity n takes (none when n <= 0).
+u64 Quanti(int n, u64 disponibili) {
+    return n <= 0 ? 0 : std::min(static_cast<u64>(n), disponibili);
 }
 
 CSuperChannel* TrovaCanale(CSuperParser* sp, int channel) {
@@ -122,6 +167,49 @@ const SValoriGpsChanFloat* TrovaCanaleGps(const SFileJvq& f, int channel) {
         if (i++ == channel) return &c;
     }
     return nullptr;
+}
+
+// A text of the merged view: null for an unknown handle or no merged view.
+const char* TestoVista(int handle, const std::string& (CSuperParser::*testo)() const) {
+    try {
+        SFileJvq* f = Trova(handle);
+        if (!f || !f->superParser) return nullptr;
+        return (f->superParser->*testo)().c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// A text of a merged channel: null also when no channel has the index.
+const char* TestoCanale(int handle, int channel, const std::string& (CSuperChannel::*testo)() const) {
+    try {
+        SFileJvq* f = Trova(handle);
+        if (!f || !f->superParser) return nullptr;
+        CSuperChannel* c = TrovaCanale(f->superParser, channel);
+        return c ? (c->*testo)().c_str() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// A text of a derived GPS channel: null for an unknown handle, an empty
+// cache or an index that names no channel.
+const char* TestoCanaleGps(int handle, int channel, std::string SValoriGpsChanFloat::*testo) {
+    try {
+        SFileJvq* f = Trova(handle);
+        if (!f || f->gpsFloat.empty()) return nullptr;
+        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
+        return c ? (c->*testo).c_str() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// A text of the raw GPS channel table: null for an unknown handle, an empty
+// cache or an index outside the table.
+const char* TestoCanaleRaw(int handle, int channel, const char* (*testo)(int)) {
+    SFileJvq* f = Trova(handle);
+    return f && !f->gpsRaw.empty() ? testo(channel) : nullptr;
 }
 
 // Largest number of points of the derived grid of a trace: from 0 to its
@@ -231,14 +319,7 @@ int open_file(const char* path) {
 int close_file_i(int handle) {
     SFileJvq* f = Trova(handle);
     if (!f) return -1;
-    if (f->parser) {
-        Distruggi(f->parser);
-        f->parser = nullptr;
-    }
-    if (f->superParser) {
-        Distruggi(f->superParser);
-        f->superParser = nullptr;
-    }
+    Libera(*f);
     g_tabella.mappa.erase(handle);
     return handle;
 }
@@ -257,24 +338,25 @@ int close_file_n(const char* path) {
 // ---------------------------------------------------------------------------
 // Identity, laps and channels
 
-#define TELVANO_TESTO(funzione, getter)                \
-    const char* funzione(int handle) {                 \
-        try {                                          \
-            SFileJvq* f = Trova(handle);               \
-            if (!f || !f->superParser) return nullptr; \
-            return f->superParser->getter().c_str();   \
-        } catch (...) {                                \
-            return nullptr;                            \
-        }                                              \
-    }
+const char* get_vehicle_name(int handle) {
+    return TestoVista(handle, &CSuperParser::GetVehicleName);
+}
 
-TELVANO_TESTO(get_vehicle_name, GetVehicleName)
-TELVANO_TESTO(get_track_name, GetTrackName)
-TELVANO_TESTO(get_racer_name, GetRacerName)
-TELVANO_TESTO(get_championship_name, GetChampionshipName)
-TELVANO_TESTO(get_venue_type_name, GetVenueType)
+const char* get_track_name(int handle) {
+    return TestoVista(handle, &CSuperParser::GetTrackName);
+}
 
-#undef TELVANO_TESTO
+const char* get_racer_name(int handle) {
+    return TestoVista(handle, &CSuperParser::GetRacerName);
+}
+
+const char* get_championship_name(int handle) {
+    return TestoVista(handle, &CSuperParser::GetChampionshipName);
+}
+
+const char* get_venue_type_name(int handle) {
+    return TestoVista(handle, &CSuperParser::GetVenueType);
+}
 
 const struct tm* get_date_and_time(int handle) {
     try {
@@ -287,338 +369,200 @@ const struct tm* get_date_and_time(int handle) {
 }
 
 int get_laps_count(int handle) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
+    return SullaVista(handle, [](SFileJvq&, CSuperParser& sp) {
         u64 n = 0;
-        for (auto& sv : f->superParser->GetSessioniAndGiri())
+        for (auto& sv : sp.GetSessioniAndGiri())
             if (sv.second) n += sv.second->giri.size();
         return n > static_cast<u64>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 int get_lap_info(int handle, int lap, double* start, double* duration) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return 0;
+    return SullaVista(handle, [&](SFileJvq&, CSuperParser& sp) {
+        const SVqLap* g = nullptr;
+        if (CercaGiro(sp, lap, g) != 1) return 0;
         *start = static_cast<double>(g->inizio) * 1e-6;
         *duration = static_cast<double>(g->tempoGiro) * 1e-6;
         return 1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 int get_channels_count(int handle) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        const size_t n = f->superParser->GetCanaliParsati().size();
+    return SullaVista(handle, [](SFileJvq&, CSuperParser& sp) {
+        const size_t n = sp.GetCanaliParsati().size();
         return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 const char* get_channel_name(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f || !f->superParser) return nullptr;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        return c ? c->GetName().c_str() : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return TestoCanale(handle, channel, &CSuperChannel::GetName);
 }
 
 const char* get_channel_units(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f || !f->superParser) return nullptr;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        return c ? c->GetStrUnits().c_str() : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return TestoCanale(handle, channel, &CSuperChannel::GetStrUnits);
 }
 
 int get_channel_samples_count(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        if (!c) return -3;
-        return static_cast<int>(c->GetNumValori());
-    } catch (...) {
-        return -1;
-    }
+    return SullaVista(handle, [&](SFileJvq&, CSuperParser& sp) {
+        CSuperChannel* c = TrovaCanale(&sp, channel);
+        return c ? static_cast<int>(c->GetNumValori()) : -3;
+    });
 }
 
 int get_channel_samples(int handle, int channel, double* times, double* values, int n) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        if (!c) return -3;
-        return c->GetValori_dd_non_alloc(times, values, n);
-    } catch (...) {
-        return -1;
-    }
+    return SullaVista(handle, [&](SFileJvq&, CSuperParser& sp) {
+        CSuperChannel* c = TrovaCanale(&sp, channel);
+        return c ? c->GetValori_dd_non_alloc(times, values, n) : -3;
+    });
 }
 
 int get_lap_channel_samples_count(int handle, int lap, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        if (!c) return -2;
-        return static_cast<int>(c->GetNumValoriFromTo(g->inizio, g->inizio + g->tempoGiro));
-    } catch (...) {
-        return -1;
-    }
+    return SulGiro(handle, lap, [&](SFileJvq&, CSuperParser& sp, const SVqLap& g) {
+        CSuperChannel* c = TrovaCanale(&sp, channel);
+        return c ? static_cast<int>(c->GetNumValoriFromTo(g.inizio, Fine(g))) : -2;
+    });
 }
 
 int get_lap_channel_samples(int handle, int lap, int channel, double* times, double* values, int n) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        CSuperChannel* c = TrovaCanale(f->superParser, channel);
-        if (!c) return -2;
-        return c->GetValoriFromTo_dd_non_alloc(g->inizio, g->inizio + g->tempoGiro, times, values, n);
-    } catch (...) {
-        return -1;
-    }
+    return SulGiro(handle, lap, [&](SFileJvq&, CSuperParser& sp, const SVqLap& g) {
+        CSuperChannel* c = TrovaCanale(&sp, channel);
+        return c ? c->GetValoriFromTo_dd_non_alloc(g.inizio, Fine(g), times, values, n) : -2;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Derived GPS channels
 
 int get_GPS_channels_count(int handle) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
+    return SullaVista(handle, [](SFileJvq& f, CSuperParser& sp) {
         std::string nome;
-        IVqGpsTrace* g = f->superParser->GetBestGpsTrace(nome);
+        IVqGpsTrace* g = sp.GetBestGpsTrace(nome);
         if (!g) return -3;
-        const u64 punti = PuntiGriglia(*g, f->periodoGps);
+        const u64 punti = PuntiGriglia(*g, f.periodoGps);
         if (punti > kMaxPuntiGps || punti > static_cast<u64>(INT_MAX)) return -3;
         bool ok = false;
         try {
-            ok = g->GetValoriDinamicaEvery(f->periodoGps, 0, 1, f->gpsFloat, f->gpsDouble, f->gpsTempi);
+            ok = g->GetValoriDinamicaEvery(f.periodoGps, 0, 1, f.gpsFloat, f.gpsDouble, f.gpsTempi);
         } catch (...) {
             ok = false;
         }
         if (!ok) {
-            std::vector<SValoriGpsChanFloat>().swap(f->gpsFloat);
-            std::vector<SValoriGpsChanDouble>().swap(f->gpsDouble);
-            std::vector<u64>().swap(f->gpsTempi);
+            std::vector<SValoriGpsChanFloat>().swap(f.gpsFloat);
+            std::vector<SValoriGpsChanDouble>().swap(f.gpsDouble);
+            std::vector<u64>().swap(f.gpsTempi);
             return -3;
         }
         int n = 0;
-        for (const SValoriGpsChanFloat& c : f->gpsFloat)
+        for (const SValoriGpsChanFloat& c : f.gpsFloat)
             if (!c.valori.empty()) ++n;
         return n;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 const char* get_GPS_channel_name(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f || f->gpsFloat.empty()) return nullptr;
-        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
-        return c ? c->nome.c_str() : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return TestoCanaleGps(handle, channel, &SValoriGpsChanFloat::nome);
 }
 
 const char* get_GPS_channel_units(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f || f->gpsFloat.empty()) return nullptr;
-        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
-        return c ? c->udm.c_str() : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    return TestoCanaleGps(handle, channel, &SValoriGpsChanFloat::udm);
 }
 
 int get_GPS_channel_samples_count(int handle, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (f->gpsFloat.empty()) return -2;
-        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
-        if (!c) return -3;
-        return static_cast<int>(c->valori.size());
-    } catch (...) {
-        return -1;
-    }
+    return SulFile(handle, [&](SFileJvq& f) {
+        if (f.gpsFloat.empty()) return -2;
+        const SValoriGpsChanFloat* c = TrovaCanaleGps(f, channel);
+        return c ? static_cast<int>(c->valori.size()) : -3;
+    });
 }
 
 int get_GPS_channel_samples(int handle, int channel, double* times, double* values, int n) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (f->gpsFloat.empty()) return -2;
-        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
+    return SulFile(handle, [&](SFileJvq& f) {
+        if (f.gpsFloat.empty()) return -2;
+        const SValoriGpsChanFloat* c = TrovaCanaleGps(f, channel);
         if (!c) return -4;
-        if (n <= 0) return 0;
-        u64 m = static_cast<u64>(n);
-        if (c->valori.size() < m) m = c->valori.size();
-        if (f->gpsTempi.size() < m) m = f->gpsTempi.size();
+        const u64 m = Quanti(n, std::min<u64>(c->valori.size(), f.gpsTempi.size()));
         for (u64 i = 0; i < m; ++i) {
-            times[i] = static_cast<double>(f->gpsTempi[i]) * 1e-6;
+            times[i] = static_cast<double>(f.gpsTempi[i]) * 1e-6;
             values[i] = static_cast<double>(c->valori[i]);
         }
         return static_cast<int>(m);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 int get_lap_GPS_channel_samples_count(int handle, int lap, int channel) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        if (f->gpsFloat.empty()) return -3;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        if (!TrovaCanaleGps(*f, channel)) return -4;
-        return static_cast<int>(f->GetNumValoriGPSFromTo(g->inizio, g->inizio + g->tempoGiro));
-    } catch (...) {
-        return -1;
-    }
+    return SullaVista(handle, [&](SFileJvq& f, CSuperParser& sp) {
+        if (f.gpsFloat.empty()) return -3;
+        const SVqLap* g = nullptr;
+        if (const int r = CercaGiro(sp, lap, g); r != 1) return r;
+        if (!TrovaCanaleGps(f, channel)) return -4;
+        return static_cast<int>(f.GetNumValoriGPSFromTo(g->inizio, Fine(*g)));
+    });
 }
 
 int get_lap_GPS_channel_samples(int handle, int lap, int channel, double* times, double* values, int n) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        const SValoriGpsChanFloat* c = TrovaCanaleGps(*f, channel);
-        if (!c) return -4;
-        return f->GetValoriGPSFromTo_dd_non_alloc(*c, g->inizio, g->inizio + g->tempoGiro, times, values, n);
-    } catch (...) {
-        return -1;
-    }
+    return SulGiro(handle, lap, [&](SFileJvq& f, CSuperParser&, const SVqLap& g) {
+        const SValoriGpsChanFloat* c = TrovaCanaleGps(f, channel);
+        return c ? f.GetValoriGPSFromTo_dd_non_alloc(*c, g.inizio, Fine(g), times, values, n) : -4;
+    });
 }
 
 // ---------------------------------------------------------------------------
 // Raw GPS channels
 
 int get_GPS_raw_channels_count(int handle) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
+    return SullaVista(handle, [](SFileJvq& f, CSuperParser& sp) {
         std::string nome;
-        IVqGpsTrace* g = f->superParser->GetBestGpsTrace(nome);
+        IVqGpsTrace* g = sp.GetBestGpsTrace(nome);
         if (!g) return -3;
-        f->gpsRaw.clear();
-        g->GetGoodSamples(f->gpsRaw);
+        f.gpsRaw.clear();
+        g->GetGoodSamples(f.gpsRaw);
         return SFileJvq::kNumCanaliRaw;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 const char* get_GPS_raw_channel_name(int handle, int channel) {
-    SFileJvq* f = Trova(handle);
-    if (!f || f->gpsRaw.empty()) return nullptr;
-    return SFileJvq::NomeCanaleRaw(channel);
+    return TestoCanaleRaw(handle, channel, &SFileJvq::NomeCanaleRaw);
 }
 
 const char* get_GPS_raw_channel_units(int handle, int channel) {
-    SFileJvq* f = Trova(handle);
-    if (!f || f->gpsRaw.empty()) return nullptr;
-    return SFileJvq::UnitaCanaleRaw(channel);
+    return TestoCanaleRaw(handle, channel, &SFileJvq::UnitaCanaleRaw);
 }
 
 int get_GPS_raw_channel_samples_count(int handle, int channel) {
-    SFileJvq* f = Trova(handle);
-    if (!f) return -1;
-    if (f->gpsRaw.empty()) return -2;
-    if (channel < 0 || channel >= SFileJvq::kNumCanaliRaw) return -3;
-    return static_cast<int>(f->gpsRaw.size());
+    return SulFile(handle, [&](SFileJvq& f) {
+        if (f.gpsRaw.empty()) return -2;
+        if (channel < 0 || channel >= SFileJvq::kNumCanaliRaw) return -3;
+        return static_cast<int>(f.gpsRaw.size());
+    });
 }
 
 int get_GPS_raw_channel_samples(int handle, int channel, double* times, double* values, int n) {
-    SFileJvq* f = Trova(handle);
-    if (!f) return -1;
-    if (f->gpsRaw.empty()) return -2;
-    u64 m = n <= 0 ? 0 : static_cast<u64>(n);
-    if (f->gpsRaw.size() < m) m = f->gpsRaw.size();
-    if (channel < 0 || channel >= SFileJvq::kNumCanaliRaw) return -4;
-    for (u64 i = 0; i < m; ++i) {
-        times[i] = static_cast<double>(f->gpsRaw[i]->mclk) * 0.001;
-        values[i] = SFileJvq::ValoreCanaleRaw(*f->gpsRaw[i], channel);
-    }
-    return static_cast<int>(m);
+    return SulFile(handle, [&](SFileJvq& f) {
+        if (f.gpsRaw.empty()) return -2;
+        if (channel < 0 || channel >= SFileJvq::kNumCanaliRaw) return -4;
+        const u64 m = Quanti(n, f.gpsRaw.size());
+        for (u64 i = 0; i < m; ++i) {
+            times[i] = static_cast<double>(f.gpsRaw[i]->mclk) * 0.001;
+            values[i] = SFileJvq::ValoreCanaleRaw(*f.gpsRaw[i], channel);
+        }
+        return static_cast<int>(m);
+    });
 }
 
-int get_lap_GPS_raw_channel_samples_count(int handle, int lap, int channel) {
-    (void)channel;
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        if (f->gpsRaw.empty()) return -3;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        return static_cast<int>(f->GetNumCampioniGPSFromTo(g->inizio, g->inizio + g->tempoGiro));
-    } catch (...) {
-        return -1;
-    }
+// The channel index is not examined.
+int get_lap_GPS_raw_channel_samples_count(int handle, int lap, int) {
+    return SullaVista(handle, [&](SFileJvq& f, CSuperParser& sp) {
+        if (f.gpsRaw.empty()) return -3;
+        const SVqLap* g = nullptr;
+        if (const int r = CercaGiro(sp, lap, g); r != 1) return r;
+        return static_cast<int>(f.GetNumCampioniGPSFromTo(g->inizio, Fine(*g)));
+    });
 }
 
 int get_lap_GPS_raw_channel_samples(int handle, int lap, int channel, double* times, double* values, int n) {
-    try {
-        SFileJvq* f = Trova(handle);
-        if (!f) return -1;
-        if (!f->superParser) return -2;
-        auto& sessioni = f->superParser->GetSessioniAndGiri();
-        if (sessioni.empty()) return 0;
-        const SVqLap* g = TrovaGiro(sessioni, lap);
-        if (!g) return -1;
-        return f->GetCampioniGPSFromTo_dd_non_alloc(channel, g->inizio, g->inizio + g->tempoGiro, times,
-                                                    values, n);
-    } catch (...) {
-        return -1;
-    }
+    return SulGiro(handle, lap, [&](SFileJvq& f, CSuperParser&, const SVqLap& g) {
+        return f.GetCampioniGPSFromTo_dd_non_alloc(channel, g.inizio, Fine(g), times, values, n);
+    });
 }
 
 }  // extern "C"

@@ -1,15 +1,10 @@
 #include "vq-lap.h"
 
-SVqLap::SVqLap()
-    : inizio(0),
-      fine(0),
-      tempoGiro(0),
-      marker(0),
-      sessione(0),
-      indiceSplit(0),
-      numGiro(0),
-      tipo1(0),
-      tipo2(0) {}
+#include "vq-intervallo.h"
+
+SVqLap::SVqLap() {
+    AzzeraIntervallo(*this);
+}
 
 SVqLap::~SVqLap() {
     for (auto& kv : splits) delete kv.second;

@@ -15,48 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "scratch_test.h"
+
 namespace {
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public ScratchTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/fs_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = std::string(tmpl) + "/";
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-    }
-    void TearDown() override {
-        if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot restore the folder";
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     void EnterScratch() { ASSERT_EQ(chdir(dir_.c_str()), 0); }
 
-    std::string P(const std::string& rel) const { return dir_ + rel; }
-    void Write(const std::string& rel, const std::string& bytes) const {
-        std::ofstream f(P(rel), std::ios::binary);
-        f << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    // Here the file is named relative to the scratch folder.
+    void Write(const std::string& rel, const std::string& bytes) const { ScratchTest::Write(P(rel), bytes); }
     void MkDir(const std::string& rel) const { ASSERT_EQ(mkdir(P(rel).c_str(), 0755), 0) << rel; }
-    static bool Exists(const std::string& path) {
-        struct stat st;
-        return lstat(path.c_str(), &st) == 0;
-    }
     static bool IsDir(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-
-    std::string dir_;
-    std::string oldCwd_;
 };
 
 TEST_F(FileSystemTest, EntryStateIgnoresOneTrailingSeparator) {

@@ -15,34 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_test.h"
+
 namespace {
 
-class Lz77Test : public ::testing::Test {
+class Lz77Test : public ScratchTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/lz77_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = std::string(tmpl) + "/";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string P(const std::string& rel) const { return dir_ + rel; }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    static bool Exists(const std::string& path) {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0;
-    }
     // Plain data that compresses only partly, so the stream is long.
     static std::string Plain(size_t n) {
         std::string s(n, '\0');
@@ -62,8 +40,6 @@ class Lz77Test : public ::testing::Test {
         out.resize(size);
         return out;
     }
-
-    std::string dir_;
 };
 
 TEST_F(Lz77Test, DecodesAWholeStream) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_test.h"
+
 namespace {
 
 using MMA = MemoryMappedArray;
@@ -28,36 +30,8 @@ struct Rec {
 #pragma pack(pop)
 static_assert(sizeof(Rec) == 12, "packed record");
 
-class MmaTest : public ::testing::Test {
+class MmaTest : public ScratchTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/mma_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = std::string(tmpl) + "/";
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-    }
-    void TearDown() override {
-        if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot restore the folder";
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string P(const std::string& rel) const { return dir_ + rel; }
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    static bool Exists(const std::string& path) {
-        struct stat st;
-        return lstat(path.c_str(), &st) == 0;
-    }
     static std::string Records(u64 n, u64 t0 = 0) {
         std::string out;
         for (u64 i = 0; i < n; ++i) {
@@ -81,9 +55,6 @@ class MmaTest : public ::testing::Test {
         while (a.GetPtrToNextElement(e), e != nullptr) out.append(reinterpret_cast<const char*>(e), 12);
         return out;
     }
-
-    std::string dir_;
-    std::string oldCwd_;
 };
 
 TEST_F(MmaTest, AppendCreatesTheFileAtOnceAndWritesAtRelease) {

@@ -26,15 +26,8 @@ const char* const kRaw[9][2] = {
     {"Week N", "#"},
 };
 
-class Gps : public ::testing::Test {
+class Gps : public OpenFileTest {
   protected:
-    int Open(const std::string& name, TestParser::Filler fill) {
-        const std::string p = m_dir.file(name);
-        m_factory.Register(p, std::move(fill));
-        const int h = open_file(p.c_str());
-        EXPECT_GT(h, 0);
-        return h;
-    }
     // GPS solutions every 100 ms from 0 to 29.9 s and one at 30.005 s, and
     // three laps of 10 s from 0.
     int OpenWithGps() {
@@ -45,9 +38,6 @@ class Gps : public ::testing::Test {
             return 1;
         });
     }
-
-    FakeFactory m_factory;
-    ScratchDir m_dir;
 };
 
 }  // namespace

@@ -8,23 +8,12 @@
 
 namespace {
 
-class CApi : public ::testing::Test {
+class CApi : public OpenFileTest {
   protected:
-    // Opens a file whose parser is filled by fill; fails the test otherwise.
-    int Open(const std::string& name, TestParser::Filler fill) {
-        const std::string p = m_dir.file(name);
-        m_factory.Register(p, std::move(fill));
-        const int h = open_file(p.c_str());
-        EXPECT_GT(h, 0);
-        return h;
-    }
     // A handle no file has.
     int Unknown() {
         return Open("unknown.jvq", [](TestParser&) { return 1; }) + 1000;
     }
-
-    FakeFactory m_factory;
-    ScratchDir m_dir;
 };
 
 // Two sessions of 3 and 2 laps, back to back from 0; the second lap starts

@@ -12,7 +12,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "Telvano.h"
 #include "TestParserHook.h"
+
+int OpenFileTest::Open(const std::string& name, TestParser::Filler fill) {
+    const std::string p = m_dir.file(name);
+    m_factory.Register(p, std::move(fill));
+    const int h = open_file(p.c_str());
+    EXPECT_GT(h, 0);
+    return h;
+}
 
 ScratchDir::ScratchDir() {
     char tmpl[] = "/tmp/telvano-session-XXXXXX";

@@ -2,6 +2,8 @@
 // and handed to open_file, and GPS records.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -75,6 +77,16 @@ class FakeFactory {
 
   private:
     static IVqParser* Make(const std::string& path, eVqFormatiInput code);
+};
+
+// A test that opens files through the factory above, in its own scratch folder.
+class OpenFileTest : public ::testing::Test {
+  protected:
+    // Opens a file whose parser is filled by fill; fails the test otherwise.
+    int Open(const std::string& name, TestParser::Filler fill);
+
+    FakeFactory m_factory;
+    ScratchDir m_dir;
 };
 
 // A logged GPS solution with the given logger time (ms), good (fix 3) unless
