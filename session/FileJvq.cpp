@@ -111,7 +111,9 @@ u64 SFileJvq::GetNumCampioniGPSFromTo(u64 from, u64 to) const {
 int SFileJvq::GetCampioniGPSFromTo_dd_non_alloc(int channel, u64 from, u64 to, double* times, double* values,
                                                 int n) const {
     const u64 da = from / 1000, a = to / 1000;
-    if (gpsRaw.empty() || gpsRaw.front()->mclk >= a || gpsRaw.back()->mclk < da) return 0;
+    // Every record is looked at: a trace keeps arrival order, so its first and
+    // last records need not bound the others' times.
+    if (gpsRaw.empty()) return 0;
     if (channel < 0 || channel >= kNumCanaliRaw || n <= 0) return 0;
     int k = 0;
     for (const _t_QEL_GPS_SOL_Msg* r : gpsRaw) {

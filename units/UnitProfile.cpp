@@ -227,6 +227,40 @@ void CUnitProfile::Store() {
 // Loading and saving
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Keeps libxml2's own messages (encoding and I/O errors raised without a parser
+// context) off the host's standard error while the profile is read or written.
+// The handlers in force are put back on leaving: the host may use libxml2 too.
+void IgnoraErrore(void*, const char*, ...) {}
+void IgnoraErroreStrutturato(void*, xmlErrorPtr) {}
+
+class CErroriXmlSilenziati {
+  public:
+    CErroriXmlSilenziati()
+        : m_generico(xmlGenericError),
+          m_genericoCtx(xmlGenericErrorContext),
+          m_strutturato(xmlStructuredError),
+          m_strutturatoCtx(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, IgnoraErrore);
+        xmlSetStructuredErrorFunc(nullptr, IgnoraErroreStrutturato);
+    }
+    ~CErroriXmlSilenziati() {
+        xmlSetGenericErrorFunc(m_genericoCtx, m_generico);
+        xmlSetStructuredErrorFunc(m_strutturatoCtx, m_strutturato);
+    }
+    CErroriXmlSilenziati(const CErroriXmlSilenziati&) = delete;
+    CErroriXmlSilenziati& operator=(const CErroriXmlSilenziati&) = delete;
+
+  private:
+    xmlGenericErrorFunc m_generico;
+    void* m_genericoCtx;
+    xmlStructuredErrorFunc m_strutturato;
+    void* m_strutturatoCtx;
+};
+
+}  // namespace
+
 void CUnitProfile::CreateEmptyDocument() {
     m_doc = xmlNewDoc(X("1.0"));
     if (m_doc == nullptr) return;
@@ -244,8 +278,11 @@ int CUnitProfile::LoadFile() {
                        m_path.c_str(), ErrnoText(err).c_str());
         return -1;
     }
-    xmlDocPtr doc =
-        xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, kParseOptions);
+    xmlDocPtr doc = nullptr;
+    {
+        CErroriXmlSilenziati silenzio;
+        doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, kParseOptions);
+    }
     if (doc != nullptr) {
         xmlNodePtr root = xmlDocGetRootElement(doc);
         if (root != nullptr && xmlStrcmp(root->name, X(kRoot)) == 0) {
@@ -287,7 +324,10 @@ bool CUnitProfile::SaveDocument(bool indent) {
 
     xmlChar* mem = nullptr;
     int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc, &mem, &size, indent ? "UTF-8" : nullptr, indent ? 1 : 0);
+    {
+        CErroriXmlSilenziati silenzio;
+        xmlDocDumpFormatMemoryEnc(m_doc, &mem, &size, indent ? "UTF-8" : nullptr, indent ? 1 : 0);
+    }
     if (mem == nullptr || size <= 0) {
         if (mem != nullptr) xmlFree(mem);
         qel::LogFormat(LOG_ERR, "ERROR: unit profile %s could not be serialised", m_path.c_str());
