@@ -6,12 +6,17 @@
 #   .ci/fuzz.sh [seconds-per-target]      default 60; or TELVANO_FUZZ_SECONDS
 #   TELVANO_FUZZ_TARGETS="fuzz_jvq"       run only these targets
 #   TELVANO_FUZZ_BUILD=/path              build folder (default build-fuzz)
+#   TELVANO_FUZZ_KNOWN="text"             look past results of a known, unfixed fault holding this text
 #
-# A finding is saved under <build>/fuzz-findings/<target>/ and fails the run; copy
-# it to tests/fuzz/corpus/<target>/ with a regression test once the cause is fixed.
+# A finding is saved under <build>/fuzz-findings/<target>/ and fails the run. Commit
+# it under tests/fuzz/corpus/<target>/ (replayed by every run from then on) and give
+# it a regression test in tests/robust/. The working corpus stays in <build>/fuzz-corpus/,
+# so later runs go on from where earlier ones stopped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TELVANO_FUZZ_BUILD:-$root/build-fuzz}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 secs=${1:-${TELVANO_FUZZ_SECONDS:-60}}
 targets=${TELVANO_FUZZ_TARGETS:-"fuzz_jvq fuzz_jvz fuzz_unit_profile"}
 jobs=${TELVANO_FUZZ_JOBS:-4}

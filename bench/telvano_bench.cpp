@@ -209,7 +209,8 @@ int StepOpenAndRead(const std::string& path) {
     auto take = [&samples](int n, auto copy) {
         if (n <= 0) return true;
         // Uninitialised, as a C host's malloc gives them.
-        std::unique_ptr<double[]> t(new double[static_cast<size_t>(n)]), v(new double[static_cast<size_t>(n)]);
+        std::unique_ptr<double[]> t(new double[static_cast<size_t>(n)]),
+            v(new double[static_cast<size_t>(n)]);
         const int got = copy(t.get(), v.get(), n);
         samples += got > 0 ? got : 0;
         return got == n;
@@ -227,8 +228,9 @@ int StepOpenAndRead(const std::string& path) {
     }
     if (get_GPS_raw_channels_count(h) == 9) {
         for (int c = 0; c < 9; ++c) {
-            ok &= take(get_GPS_raw_channel_samples_count(h, c),
-                       [&](double* t, double* v, int n) { return get_GPS_raw_channel_samples(h, c, t, v, n); });
+            ok &= take(get_GPS_raw_channel_samples_count(h, c), [&](double* t, double* v, int n) {
+                return get_GPS_raw_channel_samples(h, c, t, v, n);
+            });
         }
     }
     const int laps = get_laps_count(h);
@@ -239,8 +241,8 @@ int StepOpenAndRead(const std::string& path) {
     if (close_file_i(h) != h) ok = false;
     const double t1 = Now();
     if (!ok || channels <= 0) {
-        std::fprintf(stderr, "%s: %d channels, %d GPS channels, %d laps; a copy failed\n", path.c_str(), channels,
-                     gps, laps);
+        std::fprintf(stderr, "%s: %d channels, %d GPS channels, %d laps; a copy failed\n", path.c_str(),
+                     channels, gps, laps);
         return 1;
     }
     std::printf("%.6f %lld\n", t1 - t0, samples);
@@ -446,9 +448,15 @@ int main(int argc, char** argv) {
         Warm(jvz);
         for (int i = 0; i < runs && rc == 0; ++i) {
             Run r;
-            if (RunChild({"read", jvq}, r)) rRead.push_back(r); else fail("the plain read");
+            if (RunChild({"read", jvq}, r))
+                rRead.push_back(r);
+            else
+                fail("the plain read");
 
-            if (RunChild({"open", jvq}, r)) rJvq.push_back(r); else fail("open and read of the .jvq");
+            if (RunChild({"open", jvq}, r))
+                rJvq.push_back(r);
+            else
+                fail("open and read of the .jvq");
             if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
 
             // Each .jvz run starts from a folder that holds only the .jvz.
@@ -456,14 +464,19 @@ int main(int argc, char** argv) {
             mkdir(runDir.c_str(), 0700);
             const std::string z = runDir + "/session.jvz";
             if (!LinkOrCopy(jvz, z)) fail("placing the .jvz");
-            if (RunChild({"open", z}, r)) rJvz.push_back(r); else fail("open and read of the .jvz");
+            if (RunChild({"open", z}, r))
+                rJvz.push_back(r);
+            else
+                fail("open and read of the .jvz");
             if (CountEntries(runDir) != 2) fail("the .jvz folder check (only the .jvz and its .jvq)");
             RemoveTree(runDir);
 
             const std::string infDir = work + "/inflate-" + std::to_string(i);
             mkdir(infDir.c_str(), 0700);
-            if (RunChild({"inflate", jvz, infDir + "/session.jvq"}, r)) rInflate.push_back(r);
-            else fail("zlib inflate");
+            if (RunChild({"inflate", jvz, infDir + "/session.jvq"}, r))
+                rInflate.push_back(r);
+            else
+                fail("zlib inflate");
             RemoveTree(infDir);
         }
     }
@@ -495,7 +508,8 @@ int main(int argc, char** argv) {
                     mbs(fq.seconds) >= 250 ? "met" : "NOT MET", mbs(fq.seconds));
         std::printf("goal .jvz <= 1.3 x (inflate + .jvq): %s (%.2f)\n", jvzGoal <= 1.3 ? "met" : "NOT MET",
                     jvzGoal);
-        std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET", peak);
+        std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET",
+                    peak);
     }
 
     if (keep)

@@ -12,8 +12,8 @@
 #include "api_walk.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::GetScratch();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv);
     return 0;
 }
 

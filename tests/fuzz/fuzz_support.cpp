@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzz {
 namespace {
@@ -54,6 +55,28 @@ const Scratch& GetScratch() {
     return *g_scratch;
 }
 
+void Initialize(int* argc, char*** argv) {
+    char cwd[4096];
+    if (argc != nullptr && argv != nullptr && getcwd(cwd, sizeof cwd) != nullptr) {
+        const char* const flags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-seed_inputs="};
+        for (int i = 1; i < *argc; ++i) {
+            const std::string arg = (*argv)[i];
+            size_t at = std::string::npos;
+            if (!arg.empty() && arg[0] != '-') {
+                at = 0;
+            } else {
+                for (const char* f : flags) {
+                    if (arg.compare(0, std::strlen(f), f) == 0) at = std::strlen(f);
+                }
+            }
+            if (at == std::string::npos || at >= arg.size() || arg[at] == '/') continue;
+            const std::string abs = arg.substr(0, at) + cwd + "/" + arg.substr(at);
+            (*argv)[i] = strdup(abs.c_str());  // lives as long as the process
+        }
+    }
+    GetScratch();
+}
+
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) Die("open");
@@ -85,7 +108,14 @@ void ClearFolder(const std::string& folder) {
     mkdir(folder.c_str(), 0700);
 }
 
-void ReportIfAny(const std::vector<std::string>& violations, const char* target) {
+void ReportIfAny(const std::vector<std::string>& all, const char* target) {
+    // TELVANO_FUZZ_KNOWN: a text; violations holding it are not reported, so
+    // that a long run can look past a fault that is known and not fixed yet.
+    const char* known = std::getenv("TELVANO_FUZZ_KNOWN");
+    std::vector<std::string> violations;
+    for (const std::string& v : all) {
+        if (known == nullptr || *known == '\0' || v.find(known) == std::string::npos) violations.push_back(v);
+    }
     if (violations.empty()) return;
     std::fprintf(stderr, "==%s== %zu result(s) the interface does not allow:\n", target, violations.size());
     for (const std::string& v : violations) std::fprintf(stderr, "  %s\n", v.c_str());

@@ -19,12 +19,17 @@ struct Scratch {
 // folder moved into it. Call it before anything else touches the library.
 const Scratch& GetScratch();
 
+// For LLVMFuzzerInitialize: turns relative corpus and artifact paths on the
+// command line into absolute ones, then makes the scratch folder.
+void Initialize(int* argc, char*** argv);
+
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadBytes(const std::string& path);
 // Empties the folder, creating it (and its parents) when missing.
 void ClearFolder(const std::string& folder);
 
-// Prints the violations and aborts, so that libFuzzer keeps the input.
+// Prints the violations and aborts, so that libFuzzer keeps the input
+// (violations holding the text of $TELVANO_FUZZ_KNOWN are left out).
 void ReportIfAny(const std::vector<std::string>& violations, const char* target);
 
 }  // namespace fuzz

@@ -20,8 +20,8 @@ std::string Folder(const std::string& path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::GetScratch();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv);
     IUnitProfile::GetReference();  // fixes the document's path inside the scratch folder
     return 0;
 }

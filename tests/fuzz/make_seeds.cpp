@@ -28,11 +28,10 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     mkdir(root.c_str(), 0755);
-    const std::vector<std::pair<std::string, Session>> sessions = {
-        {"basic", BasicSession()},
-        {"groups_can", GroupsAndCanSession()},
-        {"extras", ExtrasSession()},
-        {"formats", FormatsSession()}};
+    const std::vector<std::pair<std::string, Session>> sessions = {{"basic", BasicSession()},
+                                                                   {"groups_can", GroupsAndCanSession()},
+                                                                   {"extras", ExtrasSession()},
+                                                                   {"formats", FormatsSession()}};
     bool ok = true;
     for (const auto& s : sessions) {
         const Bytes& b = s.second.bytes();
@@ -69,8 +68,7 @@ int main(int argc, char** argv) {
     ok &= Save(root + "/fuzz_unit_profile", "profile.xml", Bytes(doc.begin(), doc.end()));
     const std::string minimal = "<UserUnitsOfMeasure/>";
     ok &= Save(root + "/fuzz_unit_profile", "empty.xml", Bytes(minimal.begin(), minimal.end()));
-    const std::string other =
-        "<?xml version=\"1.0\"?><Other><PhysicalQuantity Val=\"16\"/></Other>";
+    const std::string other = "<?xml version=\"1.0\"?><Other><PhysicalQuantity Val=\"16\"/></Other>";
     ok &= Save(root + "/fuzz_unit_profile", "other_root.xml", Bytes(other.begin(), other.end()));
     if (!ok) std::fprintf(stderr, "%s: cannot write the seeds under %s\n", argv[0], root.c_str());
     return ok ? 0 : 1;

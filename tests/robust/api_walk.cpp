@@ -46,10 +46,12 @@ class Walker {
         return false;
     }
 
-    // Times must be finite and not before the time line's 0.
+    // Times must be finite, not before the time line's 0 and within reach of
+    // a logger clock.
     void CheckTimes(const std::vector<double>& t, int n, const char* what, int index) {
         for (int i = 0; i < n; ++i) {
-            if (!std::isfinite(t[i]) || t[i] < 0) {
+            // No logger clock reaches 1e10 s: a time beyond it is a wrapped subtraction.
+            if (!std::isfinite(t[i]) || t[i] < 0 || t[i] > 1e10) {
                 Fail(what, " ", index, ": sample ", i, " has time ", t[i]);
                 return;
             }

@@ -15,9 +15,9 @@ struct DamageCase {
 };
 
 struct CaseOutcome {
-    int openResult = 0;                 // open_file's result in the child
+    int openResult = 0;                              // open_file's result in the child
     int channels = -1, laps = -1, gpsChannels = -1;  // counts seen when it opened
-    std::vector<std::string> problems;  // empty when the case passed
+    std::vector<std::string> problems;               // empty when the case passed
 };
 
 struct RunLimits {
@@ -28,7 +28,8 @@ struct RunLimits {
 CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits = RunLimits());
 
 // Runs every case; returns "name: problem" lines for the cases that failed.
-std::vector<std::string> RunDamageTable(const std::vector<DamageCase>& cases, const RunLimits& limits = RunLimits());
+std::vector<std::string> RunDamageTable(const std::vector<DamageCase>& cases,
+                                        const RunLimits& limits = RunLimits());
 
 // Top-level tags found by the framing rules of the file format: header offset
 // and payload length.

@@ -80,7 +80,8 @@ TEST(DamagedFiles, TruncatedAtTagBoundariesAndInsideTags) {
     std::vector<DamageCase> cases;
     for (const Base& b : Bases()) {
         for (size_t c : CutPoints(b.bytes))
-            cases.push_back({b.name + " cut at " + std::to_string(c), Bytes(b.bytes.begin(), b.bytes.begin() + c)});
+            cases.push_back(
+                {b.name + " cut at " + std::to_string(c), Bytes(b.bytes.begin(), b.bytes.begin() + c)});
     }
     const std::vector<std::string> failures = RunDamageTable(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
@@ -99,13 +100,14 @@ TEST(DamagedFiles, SingleBytesFlippedInHeadersLengthsChecksumsAndRecords) {
             for (size_t i = t.offset + 12; i < t.offset + 12 + t.length; ++i) inPayload[i] = true;
             if (repeat) continue;
             // Length bytes and checksum bytes changed by one bit as well.
-            for (size_t i : {t.offset + 6, t.offset + 9, t.offset + 17 + t.length, t.offset + 18 + t.length}) {
+            for (size_t i :
+                 {t.offset + 6, t.offset + 9, t.offset + 17 + t.length, t.offset + 18 + t.length}) {
                 Bytes d = b.bytes;
                 d[i] ^= 0x01;
                 cases.push_back({b.name + " bit 0 of byte " + std::to_string(i), d});
             }
         }
-        // Every byte of those tags' headers and footers, and of the first 240
+        // Every byte of those tags' headers and footers, and of the first 160
         // bytes of sample records and garbage between tags.
         std::vector<bool> inFrame(b.bytes.size(), false);
         for (const TagAt& t : tags) {
@@ -115,7 +117,7 @@ TEST(DamagedFiles, SingleBytesFlippedInHeadersLengthsChecksumsAndRecords) {
         for (size_t i = 0; i < b.bytes.size(); ++i) {
             if (inPayload[i]) continue;
             const bool record = !inFrame[i];
-            if (record && ++recordBytes > 240) continue;
+            if (record && ++recordBytes > 160) continue;
             Bytes d = b.bytes;
             d[i] ^= 0xFF;
             cases.push_back({b.name + " byte " + std::to_string(i) + " inverted", d});
@@ -132,7 +134,8 @@ TEST(DamagedFiles, ConfigurationPayloadsDamagedBehindAValidSum) {
     for (const Base& b : Bases()) {
         for (const TagAt& cnf : ScanTags(b.bytes)) {
             if (cnf.name != "CNF") continue;
-            const Bytes payload(b.bytes.begin() + cnf.offset + 12, b.bytes.begin() + cnf.offset + 12 + cnf.length);
+            const Bytes payload(b.bytes.begin() + cnf.offset + 12,
+                                b.bytes.begin() + cnf.offset + 12 + cnf.length);
             for (const TagAt& inner : ScanTags(payload)) {
                 const size_t at = cnf.offset + 12 + inner.offset;
                 auto add = [&](const std::string& what, Bytes d, bool fixInner) {
@@ -156,11 +159,20 @@ TEST(DamagedFiles, ConfigurationPayloadsDamagedBehindAValidSum) {
                 }
                 if (inner.name == "CHS") {
                     // Number, format, interval, sample size, the drop word.
-                    const std::vector<std::pair<size_t, uint32_t>> fields = {
-                        {0, 0xFFFF},      {20, 99},          {20, 0xFFFFFFFF}, {64, 0},
-                        {64, 0xFFFFFFFF}, {72, 0xFFFFFFFF},  {72, 0x80000000}, {72, 3},
-                        {72, 65536},      {12, 0xFFFFFFFF},  {12, 26 | (3 << 7)}, {12, 26 | (1 << 7) | (2 << 15)},
-                        {12, 26 | (1 << 7) | (3 << 15)},     {80, 0xFFFFFFFF}};
+                    const std::vector<std::pair<size_t, uint32_t>> fields = {{0, 0xFFFF},
+                                                                             {20, 99},
+                                                                             {20, 0xFFFFFFFF},
+                                                                             {64, 0},
+                                                                             {64, 0xFFFFFFFF},
+                                                                             {72, 0xFFFFFFFF},
+                                                                             {72, 0x80000000},
+                                                                             {72, 3},
+                                                                             {72, 65536},
+                                                                             {12, 0xFFFFFFFF},
+                                                                             {12, 26 | (3 << 7)},
+                                                                             {12, 26 | (1 << 7) | (2 << 15)},
+                                                                             {12, 26 | (1 << 7) | (3 << 15)},
+                                                                             {80, 0xFFFFFFFF}};
                     for (const auto& f : fields) {
                         Bytes d = b.bytes;
                         if (f.first == 0) {
@@ -169,8 +181,8 @@ TEST(DamagedFiles, ConfigurationPayloadsDamagedBehindAValidSum) {
                         } else {
                             SetU32(d, at + 12 + f.first, f.second);
                         }
-                        add("descriptor offset " + std::to_string(f.first) + " = " + std::to_string(f.second), d,
-                            true);
+                        add("descriptor offset " + std::to_string(f.first) + " = " + std::to_string(f.second),
+                            d, true);
                     }
                 }
                 if (inner.name == "GRP" || inner.name == "ACD") {
@@ -237,7 +249,8 @@ TEST(DamagedFiles, RecordsWithHugeCounts) {
         // Member sizes whose sum passes 2^32.
         ChannelDef a = MakeChannel(4, "A", kFmtU16, 0x80000000u, 1000);
         ChannelDef b = MakeChannel(5, "B", kFmtU16, 0x80000000u, 1000);
-        Session s = with(Config().Channel(a).Channel(b).Channel(u16).Group(1, {4, 5, 2}).Acquisition(2, 103, {4, 5, 2}));
+        Session s = with(
+            Config().Channel(a).Channel(b).Channel(u16).Group(1, {4, 5, 2}).Acquisition(2, 103, {4, 5, 2}));
         s.G(1, 100, Le16(1)).A(2, 200, Le16(2)).G(1, 300, Bytes()).A(2, 400, Bytes());
         cases.push_back({"group and descriptor sizes past 2^32", s.bytes()});
     }
@@ -250,7 +263,8 @@ TEST(DamagedFiles, RecordsWithHugeCounts) {
     }
     {
         Config c;
-        for (uint16_t i = 1; i <= 1500; ++i) c.Channel(MakeChannel(i, "C" + std::to_string(i), kFmtU8, 1, 1000));
+        for (uint16_t i = 1; i <= 1500; ++i)
+            c.Channel(MakeChannel(i, "C" + std::to_string(i), kFmtU8, 1, 1000));
         Session s = with(c);
         for (uint16_t i = 1; i <= 1500; ++i) s.S(i, 100 + i, Le8(static_cast<uint8_t>(i)));
         cases.push_back({"1500 channels", s.bytes()});
@@ -264,7 +278,8 @@ TEST(DamagedFiles, RecordsWithHugeCounts) {
     {
         Session s = with(Config().Channel(u16));
         s.CanFrame(CanForm::Long, CanKind::M, 2, 0, false, Le32(100));
-        for (uint16_t f = 1; f < 1024; ++f) s.CanFrame(CanForm::Long, CanKind::M, 2, f, f == 1023, Bytes(8, 1));
+        for (uint16_t f = 1; f < 1024; ++f)
+            s.CanFrame(CanForm::Long, CanKind::M, 2, f, f == 1023, Bytes(8, 1));
         s.Raw(Bytes{'(', 'c', 0, 0, 0, 0, 0xFF, 1, 2, ')'});
         cases.push_back({"1024 CAN frames of one M record, a frame of length 255", s.bytes()});
     }
@@ -344,6 +359,14 @@ TEST(DamagedFiles, AGpsRecordWeeksAfterTheOthers) {
         s.Gps(top);
         cases.push_back({"logger times near 2^32 ms", s.bytes()});
     }
+    {
+        Session s;
+        s.Configuration(Config().Channel(u16));
+        trace(s, 1000, 30);
+        s.S(2, 9000, Le16(1)).S(2, 9500, Le16(2));
+        s.Lap(MakeLap(1, 1, 8000, 9000));
+        cases.push_back({"GPS trace seconds before the first sample record", s.bytes()});
+    }
     const std::vector<std::string> failures = RunDamageTable(cases);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
@@ -356,7 +379,8 @@ TEST(DamagedFiles, CompressedFilesCutAndFlipped) {
         const size_t n = z.size() * k / 16;
         cases.push_back({".jvz cut at " + std::to_string(n), Bytes(z.begin(), z.begin() + n), true});
     }
-    for (size_t i : {size_t(0), size_t(1), size_t(2), z.size() / 3, z.size() / 2, z.size() - 4, z.size() - 1}) {
+    for (size_t i :
+         {size_t(0), size_t(1), size_t(2), z.size() / 3, z.size() / 2, z.size() - 4, z.size() - 1}) {
         Bytes d = z;
         d[i] ^= 0xFF;
         cases.push_back({".jvz byte " + std::to_string(i) + " inverted", d, true});

@@ -2,7 +2,8 @@
 
 using namespace fixture;
 
-ChannelDef MakeChannel(uint16_t number, const std::string& name, int32_t format, uint32_t size, uint32_t intervalUs) {
+ChannelDef MakeChannel(uint16_t number, const std::string& name, int32_t format, uint32_t size,
+                       uint32_t intervalUs) {
     ChannelDef c;
     c.number = number;
     c.name = name;
@@ -78,7 +79,8 @@ Session ExtrasSession() {
     dev.loggerCode = 9;
     dev.loggerId = 5;
     Session s;
-    s.Configuration(Config().Channel(MakeChannel(4, "Speed", kFmtS16, 2, 100000)).Code(4, 17).Ft1(4, 1.0f, 0.5f));
+    s.Configuration(
+        Config().Channel(MakeChannel(4, "Speed", kFmtS16, 2, 100000)).Code(4, 17).Ft1(4, 1.0f, 0.5f));
     s.Track(track).NameValue("Gear ratio", 3.25f).NetworkDevices({dev});
     s.Ecu({{"MAN", "Maker"}, {"MOD", "Model"}, {"DBUN", "1"}});
     s.RaceMode("Race").PerformanceDetails("dry").TrackType("circuit");
@@ -111,4 +113,3 @@ Session FormatsSession() {
     s.S(5, 100, Le8(0x80));
     return s;
 }
-
