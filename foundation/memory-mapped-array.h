@@ -1,5 +1,6 @@
-// Array of fixed-size elements held in memory and backed by a file: a load
-// reads the whole file, a release writes the whole array back.
+// Array of fixed-size elements backed by a file. Modes 2 to 5: a load reads
+// the whole file, a release writes the whole array back. Modes 6 to 8 hold
+// only a bounded buffer: appends go out in chunks, reads come from the file.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +17,10 @@ class MemoryMappedArray {
         eModeAppend = 2,          // starts empty, elements appended, written back
         eModeReadWrite = 3,       // whole file read, walked and changed, written back
         eModeReadSequential = 4,  // whole file read and walked
-        eModeReadRandom = 5       // whole file read (below 4 GiB), base address and size
+        eModeReadRandom = 5,      // whole file read (below 4 GiB), base address and size
+        eModeAppendStream = 6,    // like 2, written out in chunks as it grows
+        eModeStreamRead = 7,      // file opened, elements read on demand
+        eModeStreamReadWrite = 8  // file opened, elements read and rewritten on demand
     };
 
     // exclusiveCreate (mode 2 only): the file must not exist yet (O_CREAT|O_EXCL).
@@ -27,8 +31,18 @@ class MemoryMappedArray {
     MemoryMappedArray(const MemoryMappedArray&) = delete;
     MemoryMappedArray& operator=(const MemoryMappedArray&) = delete;
 
-    // Mode 2: appends one zeroed element; true when the base address moved.
+    // Modes 2 and 6: appends one zeroed element; true when the base address
+    // moved. In mode 6 the element stays in place until the next append.
     bool PushBackNewElement(u8*& element);
+    // Mode 6, while the buffer has room: the next element, not zeroed (the
+    // caller fills all of it); null when PushBackNewElement is needed.
+    u8* AppendInBuffer() {
+        if (m_mode != eModeAppendStream || m_elementSize == 0 || m_buffer.size() - m_used < m_elementSize)
+            return nullptr;
+        u8* e = m_buffer.data() + m_used;
+        m_used += m_elementSize;
+        return e;
+    }
     // Modes 3 and 4: the next whole element, or null. Always returns false.
     bool GetPtrToNextElement(u8*& element);
     // Mode 5 only; null / 0 otherwise.
@@ -39,6 +53,15 @@ class MemoryMappedArray {
     // write-back the elements stay in memory and later loads are served from it.
     bool CloseAndFlush();
     bool ReinitWithMode(eModes mode, u8*& base);
+
+    // Modes 7 and 8: copies n elements from element index first on.
+    bool ReadElements(u64 first, u64 n, u8* out);
+    // Mode 8: replaces n elements from element index first on. When the file
+    // cannot be written the whole contents move to memory (true unless that
+    // fails too) and the release writes them back.
+    bool WriteElements(u64 first, u64 n, const u8* in);
+    // A scratch file is not needed after the process: releases skip fsync.
+    void SetScratch(bool scratch) { m_scratch = scratch; }
 
     u64 GetTotalSize();
     bool IsValid() const;
@@ -55,6 +78,13 @@ class MemoryMappedArray {
     bool ReadWholeFile();
     void DropStorage();
     void SetBase();
+    u64 HeldBytes() const;
+    bool IsStreamRead() const { return m_mode == eModeStreamRead || m_mode == eModeStreamReadWrite; }
+    const std::vector<u8>* StreamData() const;
+    u64 StreamBytes() const;
+    bool FlushChunk();
+    bool PullIntoMemory();
+    bool WriteBackWhole();
 
     u8* m_base = nullptr;
     u32 m_elementSize;
@@ -75,4 +105,15 @@ class MemoryMappedArray {
     bool m_truncateOnRelease = false;  // the release sets the file's length
     bool m_kept = false;               // a write-back failed: m_keptData holds the elements
     std::vector<u8> m_keptData;
+
+    u8* m_map = nullptr;  // mode 5: the file's bytes, in place of m_buffer
+    u64 m_mapSize = 0;
+
+    bool m_scratch = false;
+    // Modes 6 to 8.
+    u64 m_used = 0;           // mode 6: bytes of m_buffer in use
+    u64 m_written = 0;        // mode 6: bytes already in the file, before m_buffer
+    bool m_inMemory = false;  // m_buffer holds the whole contents
+    bool m_streamOk = false;  // modes 7 and 8: opened (or served from kept data)
+    u64 m_streamSize = 0;     // modes 7 and 8: file size at the open
 };

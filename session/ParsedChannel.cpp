@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <new>
@@ -45,6 +47,9 @@ std::string CartellaTemporanea() {
 void LogNoMem() {
     qel::LogText(LOG_ERR, "ERROR: Can't alloc mem for channel");
 }
+
+// Records moved per read or write of the store.
+constexpr u64 kBlocco = 8192;
 
 }  // namespace
 
@@ -102,8 +107,8 @@ void CParsedChannel::CreaStore(const std::string& beside) {
     m_storeDev = st.st_dev;
     m_storeIno = st.st_ino;
     m_storePath = path;
-    MemoryMappedArray* mma =
-        new (std::nothrow) MemoryMappedArray(path, sizeof(Rec), MemoryMappedArray::eModeAppend, false, false);
+    MemoryMappedArray* mma = new (std::nothrow)
+        MemoryMappedArray(path, sizeof(Rec), MemoryMappedArray::eModeAppendStream, false, false);
     struct stat cur;
     bool stesso = mma && lstat(path.c_str(), &cur) == 0 && S_ISREG(cur.st_mode) && cur.st_dev == m_storeDev &&
                   cur.st_ino == m_storeIno;
@@ -113,6 +118,7 @@ void CParsedChannel::CreaStore(const std::string& beside) {
         RimuoviStore();
         return;
     }
+    mma->SetScratch(true);  // removed at the end: never synced
     m_store.reset(mma);
 }
 
@@ -134,14 +140,13 @@ CParsedChannel::~CParsedChannel() {
 // ---------------------------------------------------------------------------
 // Store access, the same for a file store and the in-memory fallback.
 
-// Appends one zeroed record. The records may move in memory when the store
-// grows: the base is found again from the new record, so the last and
-// previous records are never lost to a move.
+// Appends one record, zeroed or not: the caller sets both fields. It stays
+// in place until the next append.
 CParsedChannel::Rec* CParsedChannel::Spingi() {
     Rec* el = nullptr;
     if (m_store) {
-        u8* p = nullptr;
-        m_store->PushBackNewElement(p);
+        u8* p = m_store->AppendInBuffer();  // both fields are written by the callers
+        if (!p) m_store->PushBackNewElement(p);
         el = reinterpret_cast<Rec*>(p);
     } else if (m_memMode == MemoryMappedArray::eModeAppend) {
         try {
@@ -151,9 +156,6 @@ CParsedChannel::Rec* CParsedChannel::Spingi() {
             el = nullptr;
         }
     }
-    if (!el) return nullptr;
-    m_base = el - m_nAppesi;
-    ++m_nAppesi;
     return el;
 }
 
@@ -163,47 +165,113 @@ u64 CParsedChannel::Caricati() const {
 }
 
 // Every reload and close forgets the records being appended.
-CParsedChannel::Rec* CParsedChannel::Carica(int mode, u64& n) {
+void CParsedChannel::Carica(int mode, u64& n) {
     Dimentica();
-    m_base = nullptr;
-    m_nAppesi = 0;
     n = 0;
     if (m_store) {
         u8* base = nullptr;
         m_store->ReinitWithMode(static_cast<MemoryMappedArray::eModes>(mode), base);
         n = m_store->GetTotalSize();
-        return n ? reinterpret_cast<Rec*>(base) : nullptr;
+        return;
     }
     m_memMode = mode;
     n = m_mem.size();
-    return n ? m_mem.data() : nullptr;
 }
 
 void CParsedChannel::Chiudi() {
     Dimentica();
-    m_base = nullptr;
-    m_nAppesi = 0;
     if (m_store)
         m_store->CloseAndFlush();
     else
         m_memMode = MemoryMappedArray::eModeClosed;
 }
 
+bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
+    if (m_store) return m_store->ReadElements(first, n, reinterpret_cast<u8*>(out));
+    if (first > m_mem.size() || n > m_mem.size() - first) return false;
+    if (n) std::memcpy(static_cast<void*>(out), m_mem.data() + first, static_cast<size_t>(n) * sizeof(Rec));
+    return true;
+}
+
+bool CParsedChannel::Riscrivi(u64 first, u64 n, const Rec* in) {
+    if (m_store) return m_store->WriteElements(first, n, reinterpret_cast<const u8*>(in));
+    if (first > m_mem.size() || n > m_mem.size() - first) return false;
+    if (n) std::memcpy(static_cast<void*>(m_mem.data() + first), in, static_cast<size_t>(n) * sizeof(Rec));
+    return true;
+}
+
+bool CParsedChannel::PrimoDa(u64 t, u64 n, u64& pos) {
+    u64 lo = 0, hi = n;
+    while (lo < hi) {
+        const u64 mid = lo + (hi - lo) / 2;
+        Rec r;
+        if (!Leggi(mid, 1, &r)) return false;
+        if (r.tempo < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    pos = lo;
+    return true;
+}
+
 bool CParsedChannel::IsMemValid() const {
     return m_store ? m_store->IsValid() : true;
 }
 
+namespace {
+
+// Reads records in order, one block at a time.
+class Sequenza {
+  public:
+    template <typename F>
+    Sequenza(u64 n, F leggi) : m_n(n), m_leggi(leggi) {}
+    // Record i (i never decreasing), or null past the end or on a read error.
+    const Rec* At(u64 i) {
+        if (i >= m_n) return nullptr;
+        if (i < m_da || i >= m_da + m_len) {
+            const u64 k = m_n - i < kBlocco ? m_n - i : kBlocco;
+            if (m_buf.size() < k) m_buf.resize(static_cast<size_t>(k));
+            if (!m_leggi(i, k, m_buf.data())) {
+                m_len = 0;
+                m_n = i;  // stop here
+                return nullptr;
+            }
+            m_da = i;
+            m_len = k;
+        }
+        return &m_buf[static_cast<size_t>(i - m_da)];
+    }
+
+  private:
+    u64 m_n;
+    std::function<bool(u64, u64, Rec*)> m_leggi;
+    std::vector<Rec> m_buf;
+    u64 m_da = 0;
+    u64 m_len = 0;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Appending
 
+void CParsedChannel::ContaNuovo(u64 intervallo) {
+    m_ultimaVoce = m_istogramma.emplace(intervallo, 0).first;
+    m_haVoce = true;
+    ++m_ultimaVoce->second;
+}
+
 u32 CParsedChannel::AddValore(u64 t, float v) {
     Rec* last = Ultimo();
-    Rec* prev = Precedente();
+    const Rec* prev = Precedente();
     if (last && t <= last->tempo) return kOutOfOrder;
     if (m_filter && last && prev && last->valore == v && prev->valore == v) {
         last->tempo = t;
+        m_ultimoTempo = t;
         return kFolded;
     }
+    const Rec vecchio = last ? *last : Rec();
     Rec* el = Spingi();
     if (!el) {
         Dimentica();
@@ -212,13 +280,12 @@ u32 CParsedChannel::AddValore(u64 t, float v) {
     }
     el->tempo = t;
     el->valore = v;
-    m_hasPrev = m_hasLast;
-    m_prevIdx = m_lastIdx;
+    NotaTempo(t);
+    m_hasPrev = last != nullptr;
+    m_prev = vecchio;
     m_hasLast = true;
-    m_lastIdx = m_nAppesi - 1;
-    last = Ultimo();
-    prev = Precedente();
-    if (prev) ++m_istogramma[last->tempo - prev->tempo];
+    m_lastPtr = el;
+    if (m_hasPrev) Conta(t - vecchio.tempo);
     if (v > m_vMax) m_vMax = v;
     if (v < m_vMin) m_vMin = v;
     if (t > m_tMax) m_tMax = t;
@@ -228,25 +295,27 @@ u32 CParsedChannel::AddValore(u64 t, float v) {
 
 void CParsedChannel::AddValori(u64 t0, u64 dt, u32 n, const float* values) {
     if (!values || n == 0) return;
-    const bool hadLast = m_hasLast;
-    const u64 lastIdx = m_lastIdx;
-    bool scrittoUltimo = false;
+    Rec* last = Ultimo();
+    const bool hadLast = last != nullptr;
+    const Rec vecchio = last ? *last : Rec();
+    Rec* ultimo = nullptr;
     for (u32 i = 0; i < n; ++i) {
         Rec* el = Spingi();
-        scrittoUltimo = el != nullptr;
+        ultimo = el;
         if (!el) {
             LogNoMem();
             continue;
         }
         el->tempo = t0 + static_cast<u64>(i) * dt;
         el->valore = values[i];
+        NotaTempo(el->tempo);
         if (values[i] > m_vMax) m_vMax = values[i];
         if (values[i] < m_vMin) m_vMin = values[i];
     }
     m_hasPrev = hadLast;
-    m_prevIdx = lastIdx;
-    m_hasLast = scrittoUltimo;
-    m_lastIdx = scrittoUltimo ? m_nAppesi - 1 : 0;
+    m_prev = vecchio;
+    m_hasLast = ultimo != nullptr;
+    m_lastPtr = ultimo;
     u64 fine = t0 + static_cast<u64>(n) * dt;
     if (fine > m_tMax) m_tMax = fine;
     if (t0 < m_tMin) m_tMin = t0;
@@ -259,8 +328,28 @@ void CParsedChannel::ChiusoAggiuntaValori() {
 void CParsedChannel::ImpostaNuovoInizio(u64 oldStart, u64 newStart) {
     const u64 d = newStart - oldStart;
     u64 n = 0;
-    Rec* r = Carica(MemoryMappedArray::eModeReadWrite, n);
-    for (u64 i = 0; r && i < n; ++i) r[i].tempo += d;
+    Carica(MemoryMappedArray::eModeStreamReadWrite, n);
+    if (n && d != 0) {
+        std::vector<Rec> buf(static_cast<size_t>(n < kBlocco ? n : kBlocco));
+        bool ordinato = true;
+        u64 prima = 0;
+        u64 i = 0;
+        while (i < n) {
+            const u64 k = n - i < kBlocco ? n - i : kBlocco;
+            if (!Leggi(i, k, buf.data())) break;
+            for (u64 j = 0; j < k; ++j) {
+                buf[j].tempo += d;
+                if ((i + j) > 0 && buf[j].tempo < prima) ordinato = false;
+                prima = buf[j].tempo;
+            }
+            if (!Riscrivi(i, k, buf.data())) break;
+            i += k;
+        }
+        if (i == n)
+            m_ordinato = ordinato;
+        else
+            m_ordinato = false;  // partly shifted: walk, never search
+    }
     Chiudi();
     m_tMin += d;
     m_tMax += d;
@@ -271,43 +360,77 @@ void CParsedChannel::ImpostaNuovoInizio(u64 oldStart, u64 newStart) {
 
 u64 CParsedChannel::GetNumValori() {
     u64 n = Caricati();
-    if (n == 0) Carica(MemoryMappedArray::eModeReadSequential, n);
+    if (n == 0) Carica(MemoryMappedArray::eModeStreamRead, n);
     return n;
 }
 
 u64 CParsedChannel::GetNumValoriFromTo(u64 from, u64 to) {
     u64 n = 0;
-    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, n);
+    Carica(MemoryMappedArray::eModeStreamRead, n);
+    if (n == 0) return 0;
+    if (m_ordinato) {
+        u64 a = 0, b = 0;
+        if (!PrimoDa(from, n, a) || !PrimoDa(to, n, b)) return 0;
+        return b > a ? b - a : 0;
+    }
+    Sequenza s(n, [this](u64 f, u64 k, Rec* o) { return Leggi(f, k, o); });
     u64 k = 0;
-    for (u64 i = 0; r && i < n; ++i) {
-        if (r[i].tempo >= to) break;
-        if (r[i].tempo >= from) ++k;
+    for (u64 i = 0;; ++i) {
+        const Rec* r = s.At(i);
+        if (!r || r->tempo >= to) break;
+        if (r->tempo >= from) ++k;
     }
     return k;
 }
 
 u64 CParsedChannel::GetValori_dd_non_alloc(double* times, double* values, s32 n) {
     u64 count = 0;
-    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
-    if (static_cast<s64>(n) < static_cast<s64>(count) || !r) return 0;
-    for (u64 i = 0; i < count; ++i) {
-        times[i] = static_cast<double>(r[i].tempo) * 1e-6;
-        values[i] = static_cast<double>(r[i].valore);
+    Carica(MemoryMappedArray::eModeStreamRead, count);
+    if (static_cast<s64>(n) < static_cast<s64>(count) || count == 0) return 0;
+    std::vector<Rec> buf(static_cast<size_t>(count < kBlocco ? count : kBlocco));
+    for (u64 i = 0; i < count;) {
+        const u64 k = count - i < kBlocco ? count - i : kBlocco;
+        if (!Leggi(i, k, buf.data())) return 0;
+        for (u64 j = 0; j < k; ++j) {
+            times[i + j] = static_cast<double>(buf[j].tempo) * 1e-6;
+            values[i + j] = static_cast<double>(buf[j].valore);
+        }
+        i += k;
     }
     return count;
 }
 
 u64 CParsedChannel::GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times, double* values, s32 n) {
     u64 count = 0;
-    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
+    Carica(MemoryMappedArray::eModeStreamRead, count);
     const u64 cap = n > 0 ? static_cast<u64>(n) : 0;
+    if (count == 0) return 0;
+    if (m_ordinato) {
+        u64 a = 0, b = 0;
+        if (!PrimoDa(from, count, a) || !PrimoDa(to, count, b)) return 0;
+        if (b <= a) return 0;
+        const u64 copia = b - a < cap ? b - a : cap;
+        std::vector<Rec> buf(static_cast<size_t>(copia < kBlocco ? copia : kBlocco));
+        for (u64 i = 0; i < copia;) {
+            const u64 k = copia - i < kBlocco ? copia - i : kBlocco;
+            if (!Leggi(a + i, k, buf.data())) return 0;
+            for (u64 j = 0; j < k; ++j) {
+                times[i + j] = static_cast<double>(buf[j].tempo) * 1e-6;
+                values[i + j] = static_cast<double>(buf[j].valore);
+            }
+            i += k;
+        }
+        return b - a;
+    }
+    Sequenza s(count, [this](u64 f, u64 k, Rec* o) { return Leggi(f, k, o); });
     u64 k = 0;
-    for (u64 i = 0; r && i < count; ++i) {
-        if (r[i].tempo >= to) break;
-        if (r[i].tempo < from) continue;
+    for (u64 i = 0;; ++i) {
+        const Rec* r = s.At(i);
+        if (!r || r->tempo >= to) break;
+        if (r->tempo < from) continue;
         if (k < cap) {
-            times[k] = static_cast<double>(r[i].tempo) * 1e-6;
-            values[k] = static_cast<double>(r[i].valore);
+            times[k] = static_cast<double>(r->tempo) * 1e-6;
+            values[k] = static_cast<double>(r->valore);
         }
         ++k;
     }
@@ -316,10 +439,9 @@ u64 CParsedChannel::GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times
 
 u64 CParsedChannel::GetValori(Rec* out, u64 n) {
     u64 count = 0;
-    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, count);
-    if (n < count || !r) return 0;
-    for (u64 i = 0; i < count; ++i) out[i] = r[i];
-    return count;
+    Carica(MemoryMappedArray::eModeStreamRead, count);
+    if (n < count || count == 0) return 0;
+    return Leggi(0, count, out) ? count : 0;
 }
 
 bool CParsedChannel::GetNumValoriEvery(u64 dt, u64 from, u64 to, u32& count) {
@@ -365,15 +487,21 @@ bool CParsedChannel::Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out
     for (u64 i = 0; i < count; ++i) Scrivi(out, static_cast<u64>(first) + i, 0, 0.0f);
     if (dt == 0) return true;
     u64 nrec = 0;
-    const Rec* r = Carica(MemoryMappedArray::eModeReadSequential, nrec);
+    Carica(MemoryMappedArray::eModeStreamRead, nrec);
     const u32 n = static_cast<u32>((to - from) / dt);
-    if (!r || nrec == 0) return true;
+    Sequenza s(nrec, [this](u64 f, u64 k, Rec* o) { return Leggi(f, k, o); });
+    const Rec* r0 = s.At(0);
+    if (!r0) return true;
 
     u64 idx = 0;
-    const Rec* ricordato = &r[0];
+    Rec ricordato = *r0;
+    const Rec* b = r0;  // the record at idx
     auto cammina = [&](u64 t) {
-        while (idx < nrec && r[idx].tempo < t) ricordato = &r[idx++];
-        return idx < nrec;
+        while ((b = s.At(idx)) != nullptr && b->tempo < t) {
+            ricordato = *b;
+            ++idx;
+        }
+        return b != nullptr;
     };
 
     u64 t = from;
@@ -383,15 +511,14 @@ bool CParsedChannel::Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out
     while (ok && scritti < n) {
         float v;
         if (scalinato) {
-            v = ricordato->valore;
+            v = ricordato.valore;
         } else {
-            const Rec& a = *ricordato;
-            const Rec& b = r[idx];
-            if (b.tempo == a.tempo) {
+            const Rec& a = ricordato;
+            if (b->tempo == a.tempo) {
                 v = a.valore;
             } else {
-                double va = a.valore, vb = b.valore;
-                double f = static_cast<double>(t - a.tempo) / static_cast<double>(b.tempo - a.tempo);
+                double va = a.valore, vb = b->valore;
+                double f = static_cast<double>(t - a.tempo) / static_cast<double>(b->tempo - a.tempo);
                 v = static_cast<float>(va + (vb - va) * f);
             }
         }

@@ -172,17 +172,35 @@ class CParsedChannel : public IVqChannel {
     void CreaStore(const std::string& beside);
     void RimuoviStore();
     Rec* Spingi();
-    Rec* Ultimo() const { return m_hasLast ? m_base + m_lastIdx : nullptr; }
-    Rec* Precedente() const { return m_hasPrev ? m_base + m_prevIdx : nullptr; }
+    Rec* Ultimo() const { return m_hasLast ? m_lastPtr : nullptr; }
+    const Rec* Precedente() const { return m_hasPrev ? &m_prev : nullptr; }
     // Records held right now (0 while closed).
     u64 Caricati() const;
-    // Reloads in the given mode; the records and their count.
-    Rec* Carica(int mode, u64& n);
+    // Reopens in the given mode (7 or 8); the record count.
+    void Carica(int mode, u64& n);
     void Chiudi();
     void Dimentica() {
         m_hasLast = false;
         m_hasPrev = false;
+        m_lastPtr = nullptr;
     }
+    // Records [first, first + n) of the open store.
+    bool Leggi(u64 first, u64 n, Rec* out);
+    bool Riscrivi(u64 first, u64 n, const Rec* in);
+    // First index in [0, n) whose time is not below t (records in time order).
+    bool PrimoDa(u64 t, u64 n, u64& pos);
+    void NotaTempo(u64 t) {
+        if (m_scritti && t < m_ultimoTempo) m_ordinato = false;
+        m_ultimoTempo = t;
+        m_scritti = true;
+    }
+    void Conta(u64 intervallo) {
+        if (m_haVoce && m_ultimaVoce->first == intervallo)
+            ++m_ultimaVoce->second;
+        else
+            ContaNuovo(intervallo);
+    }
+    void ContaNuovo(u64 intervallo);
     template <typename T>
     bool Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count);
 
@@ -199,14 +217,17 @@ class CParsedChannel : public IVqChannel {
     bool m_numDecSet;
     float m_frequenza;
     u64 m_intervallo;
-    // The last and previous appended records, as indexes from the base of
-    // the records being appended.
-    Rec* m_base = nullptr;
-    u64 m_nAppesi = 0;
+    // The last appended record (valid until the next append) and a copy of
+    // the one before it.
+    Rec* m_lastPtr = nullptr;
+    Rec m_prev;
     bool m_hasLast = false;
     bool m_hasPrev = false;
-    u64 m_lastIdx = 0;
-    u64 m_prevIdx = 0;
+    // Whether the stored times never decrease, which lets range queries
+    // search instead of walk.
+    bool m_ordinato = true;
+    bool m_scritti = false;
+    u64 m_ultimoTempo = 0;
     u64 m_tMin;
     u64 m_tMax;
     float m_vMin;
@@ -227,4 +248,6 @@ class CParsedChannel : public IVqChannel {
     bool m_scalinato;
     bool m_memorizzato;
     std::map<u64, u64> m_istogramma;
+    std::map<u64, u64>::iterator m_ultimaVoce;  // the last counted interval, when m_haVoce
+    bool m_haVoce = false;
 };
