@@ -25,6 +25,8 @@ void LogFormat(int priority, const char* fmt, ...) {
     LogText(priority, buf);
 }
 
-void SetLogHook(LogHook hook) { g_hook = hook; }
+void SetLogHook(LogHook hook) {
+    g_hook = hook;
+}
 
 }  // namespace qel

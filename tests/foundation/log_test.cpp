@@ -7,7 +7,9 @@
 
 namespace {
 std::vector<std::string> g_lines;
-void Capture(int, const char* text) { g_lines.emplace_back(text); }
+void Capture(int, const char* text) {
+    g_lines.emplace_back(text);
+}
 }  // namespace
 
 TEST(Log, OutsideTextIsNeverAFormat) {
