@@ -31,6 +31,10 @@ float CConverter::GetValNoVerif(void const* record) {
     return qelConvGetValFloatNoVerif(&m_conv, record);
 }
 
+void CConverter::GetValoriNoVerif(void const* records, u32 count, u64 stride, float* out) {
+    qelConvGetValoriFloatNoVerif(&m_conv, records, count, stride, out);
+}
+
 void CConverter::SetNumDec(int n) {
     m_conv.num_dec = n < 0 ? 0u : static_cast<u32>(n);
 }

@@ -15,6 +15,11 @@ class IConverter {
     virtual bool CanCallNoVerif() = 0;
     virtual float GetValNoVerif(void const* record) = 0;
     virtual void SetNumDec(int n) = 0;
+    // GetValNoVerif of count records, the i-th at records + i * stride.
+    virtual void GetValoriNoVerif(void const* records, u32 count, u64 stride, float* out) {
+        const u8* p = static_cast<const u8*>(records);
+        for (u32 i = 0; i < count; ++i) out[i] = GetValNoVerif(p + i * stride);
+    }
 };
 
 class CConverter : public IConverter {
@@ -29,6 +34,7 @@ class CConverter : public IConverter {
     bool CanCallNoVerif() override;
     float GetValNoVerif(void const* record) override;
     void SetNumDec(int n) override;
+    void GetValoriNoVerif(void const* records, u32 count, u64 stride, float* out) override;
 
     c_qel_converter* GetPtrToSConverter() { return &m_conv; }
 

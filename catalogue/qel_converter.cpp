@@ -1,11 +1,14 @@
 #include "qel_converter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "_tables_funzioni_pvt.h"
 #include "log.h"
 #include "qel_converter_generiche.h"
+#include "qel_converter_lettura.h"
 #include "qel_converter_sottocampi.h"
+#include "qel_f16_conv.h"
 #include "qel_funzioni.h"
 
 namespace {
@@ -227,4 +230,69 @@ float qelConvGetValFloatNoVerif(const c_qel_converter* st, const void* record) {
     if (st == nullptr || st->gest == nullptr) return 0.0f;
     u8 err = 0;
     return st->gest(st, static_cast<const u8*>(record) + st->offset, &err);
+}
+
+namespace {
+
+// The integer decoders without their calls: a reserved marker gives 0, any
+// other raw value raw * scale + offset.
+template <typename T>
+void DecodificaInteri(const u8* p, u32 count, u64 stride, float scale, float offset, float* out) {
+    for (u32 i = 0; i < count; ++i, p += stride) {
+        const T raw = qel_lettura::Leggi<T>(p);
+        if (sizeof(T) == 4) {
+            const u32 r = static_cast<u32>(raw);
+            if (r >= 0xFFFFCFFDu && r <= 0xFFFFCFFFu) {
+                out[i] = 0.0f;
+                continue;
+            }
+        } else if (sizeof(T) == 2) {
+            const u16 r = static_cast<u16>(raw);
+            if (r >= 0xCFFDu && r <= 0xCFFFu) {
+                out[i] = 0.0f;
+                continue;
+            }
+        }
+        out[i] = static_cast<float>(raw) * scale + offset;
+    }
+}
+
+}  // namespace
+
+void qelConvGetValoriFloatNoVerif(const c_qel_converter* st, const void* records, u32 count, u64 stride,
+                                  float* out) {
+    if (st == nullptr || st->gest == nullptr) {
+        for (u32 i = 0; i < count; ++i) out[i] = 0.0f;
+        return;
+    }
+    const u8* p = static_cast<const u8*>(records) + st->offset;
+    const s_converter_data* cd = qelConvGetConvData(st);
+    const float scale = cd->scale;
+    const float offset = cd->offset;
+    const qel_gest_fn g = st->gest;
+    if (g == gest_s32) return DecodificaInteri<s32>(p, count, stride, scale, offset, out);
+    if (g == gest_u32) return DecodificaInteri<u32>(p, count, stride, scale, offset, out);
+    if (g == gest_s16) return DecodificaInteri<s16>(p, count, stride, scale, offset, out);
+    if (g == gest_u16) return DecodificaInteri<u16>(p, count, stride, scale, offset, out);
+    if (g == gest_s8) return DecodificaInteri<s8>(p, count, stride, scale, offset, out);
+    if (g == gest_u8) return DecodificaInteri<u8>(p, count, stride, scale, offset, out);
+    if (g == gest_float_diretto) {
+        for (u32 i = 0; i < count; ++i, p += stride) {
+            float v;
+            std::memcpy(&v, p, sizeof v);
+            out[i] = std::isfinite(v) ? v * scale + offset : 0.0f;
+        }
+        return;
+    }
+    if (g == gest_f16_diretto) {
+        for (u32 i = 0; i < count; ++i, p += stride) {
+            const u16 h = qel_lettura::LeggiU16(p);
+            out[i] = (h == 0x7C00u || h == 0xFC00u) ? 0.0f : qelF16decompress(h) * scale + offset;
+        }
+        return;
+    }
+    for (u32 i = 0; i < count; ++i, p += stride) {
+        u8 err = 0;
+        out[i] = g(st, p, &err);
+    }
 }

@@ -68,5 +68,10 @@ bool qelConvCanCallNoVerif(const c_qel_converter* st);
 // Decoded value without error flags; requires qelConvCanCallNoVerif.
 float qelConvGetValFloatNoVerif(const c_qel_converter* st, const void* record);
 
+// Decodes count records, the i-th at records + i * stride, into out: the
+// values qelConvGetValFloatNoVerif gives one by one (0 without decoder).
+void qelConvGetValoriFloatNoVerif(const c_qel_converter* st, const void* records, u32 count, u64 stride,
+                                  float* out);
+
 // Unit data of a state, the neutral entry when it has none.
 const s_converter_data* qelConvGetConvData(const c_qel_converter* st);

@@ -186,17 +186,18 @@ void CParsedChannel::Chiudi() {
         m_memMode = MemoryMappedArray::eModeClosed;
 }
 
-bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
+bool CParsedChannel::LeggiGrezzi(u64 first, u64 n, Rec* out) {
     if (m_store) return m_store->ReadElements(first, n, reinterpret_cast<u8*>(out));
     if (first > m_mem.size() || n > m_mem.size() - first) return false;
     if (n) std::memcpy(static_cast<void*>(out), m_mem.data() + first, static_cast<size_t>(n) * sizeof(Rec));
     return true;
 }
 
-bool CParsedChannel::Riscrivi(u64 first, u64 n, const Rec* in) {
-    if (m_store) return m_store->WriteElements(first, n, reinterpret_cast<const u8*>(in));
-    if (first > m_mem.size() || n > m_mem.size() - first) return false;
-    if (n) std::memcpy(static_cast<void*>(m_mem.data() + first), in, static_cast<size_t>(n) * sizeof(Rec));
+bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
+    if (!LeggiGrezzi(first, n, out)) return false;
+    const u64 d = m_spostamento;
+    if (d != 0)
+        for (u64 i = 0; i < n; ++i) out[i].tempo += d;
     return true;
 }
 
@@ -262,6 +263,70 @@ void CParsedChannel::ContaNuovo(u64 intervallo) {
     ++m_ultimaVoce->second;
 }
 
+// AddValore for each value, with the appending state held in locals.
+u32 CParsedChannel::AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values) {
+    const bool filtro = m_filter;
+    Rec* last = Ultimo();
+    bool hasPrev = m_hasPrev;
+    Rec prev = m_prev;
+    u64 ultimoTempo = m_ultimoTempo;
+    bool scritti = m_scritti;
+    bool ordinato = m_ordinato;
+    float vMin = m_vMin, vMax = m_vMax;
+    u64 tMin = m_tMin, tMax = m_tMax;
+    bool rifiutato = false;
+    bool esaurita = false;
+    for (u32 i = 0; i < n; ++i) {
+        const u64 t = t0 + i * dt;
+        const float v = values[i];
+        if (last && t <= last->tempo) {
+            rifiutato = true;
+            continue;
+        }
+        if (filtro && last && hasPrev && last->valore == v && prev.valore == v) {
+            last->tempo = t;
+            ultimoTempo = t;
+            continue;
+        }
+        const Rec vecchio = last ? *last : Rec();
+        Rec* el = Spingi();
+        if (!el) {
+            last = nullptr;
+            hasPrev = false;
+            LogNoMem();
+            esaurita = true;
+            break;
+        }
+        el->tempo = t;
+        el->valore = v;
+        if (scritti && t < ultimoTempo) ordinato = false;
+        ultimoTempo = t;
+        scritti = true;
+        const bool aveva = last != nullptr;
+        hasPrev = aveva;
+        prev = vecchio;
+        last = el;
+        if (aveva) Conta(t - vecchio.tempo);
+        if (v > vMax) vMax = v;
+        if (v < vMin) vMin = v;
+        if (t > tMax) tMax = t;
+        if (t < tMin) tMin = t;
+    }
+    m_hasLast = last != nullptr;
+    m_lastPtr = last;
+    m_hasPrev = hasPrev;
+    m_prev = prev;
+    m_ultimoTempo = ultimoTempo;
+    m_scritti = scritti;
+    m_ordinato = ordinato;
+    m_vMin = vMin;
+    m_vMax = vMax;
+    m_tMin = tMin;
+    m_tMax = tMax;
+    if (esaurita) return kNoMemory;
+    return rifiutato ? kOutOfOrder : kStored;
+}
+
 u32 CParsedChannel::AddValore(u64 t, float v) {
     Rec* last = Ultimo();
     const Rec* prev = Precedente();
@@ -325,30 +390,29 @@ void CParsedChannel::ChiusoAggiuntaValori() {
     Chiudi();
 }
 
+// No append follows a shift (the store is closed here and never reopened for
+// appending), so the stored times stay as they are and the shift is kept.
 void CParsedChannel::ImpostaNuovoInizio(u64 oldStart, u64 newStart) {
     const u64 d = newStart - oldStart;
     u64 n = 0;
     Carica(MemoryMappedArray::eModeStreamReadWrite, n);
     if (n && d != 0) {
-        std::vector<Rec> buf(static_cast<size_t>(n < kBlocco ? n : kBlocco));
-        bool ordinato = true;
-        u64 prima = 0;
-        u64 i = 0;
-        while (i < n) {
-            const u64 k = n - i < kBlocco ? n - i : kBlocco;
-            if (!Leggi(i, k, buf.data())) break;
-            for (u64 j = 0; j < k; ++j) {
-                buf[j].tempo += d;
-                if ((i + j) > 0 && buf[j].tempo < prima) ordinato = false;
-                prima = buf[j].tempo;
-            }
-            if (!Riscrivi(i, k, buf.data())) break;
-            i += k;
+        if (!m_spostato) {
+            m_ordinatoGrezzo = m_ordinato;
+            m_spostato = true;
         }
-        if (i == n)
-            m_ordinato = ordinato;
-        else
-            m_ordinato = false;  // partly shifted: walk, never search
+        m_spostamento += d;
+        // Stored times in order stay in order unless the shift wraps some
+        // of them and not the others: the first and the last tell.
+        Rec a, b;
+        if (m_ordinatoGrezzo && LeggiGrezzi(0, 1, &a) && LeggiGrezzi(n - 1, 1, &b)) {
+            const u64 s = m_spostamento;
+            const bool giroA = a.tempo + s < a.tempo;
+            const bool giroB = b.tempo + s < b.tempo;
+            m_ordinato = giroA == giroB;
+        } else {
+            m_ordinato = false;  // walk, never search
+        }
     }
     Chiudi();
     m_tMin += d;

@@ -107,6 +107,10 @@ class CParsedChannel : public IVqChannel {
     // Appending (by the parsers).
     virtual u32 AddValore(u64 t, float v);
     virtual void AddValori(u64 t0, u64 dt, u32 n, const float* values);
+    // AddValore of values[i] at t0 + i * dt, in order, stopping after a
+    // kNoMemory: kNoMemory then, else kOutOfOrder when one was refused, else
+    // kStored.
+    u32 AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values);
 
     // Resampling every dt from `from` to `to` into positions first ..
     // first + count - 1 of out.
@@ -124,7 +128,8 @@ class CParsedChannel : public IVqChannel {
 
     // Ends appending: the records go to the temporary store.
     void ChiusoAggiuntaValori();
-    // Shifts every sample time by newStart - oldStart (modular).
+    // Shifts every sample time by newStart - oldStart (modular). The store
+    // keeps the times as appended; the shift is added when records are read.
     void ImpostaNuovoInizio(u64 oldStart, u64 newStart);
 
     // Attributes.
@@ -184,9 +189,10 @@ class CParsedChannel : public IVqChannel {
         m_hasPrev = false;
         m_lastPtr = nullptr;
     }
-    // Records [first, first + n) of the open store.
+    // Records [first, first + n) of the open store, times shifted.
     bool Leggi(u64 first, u64 n, Rec* out);
-    bool Riscrivi(u64 first, u64 n, const Rec* in);
+    // The same, times as stored.
+    bool LeggiGrezzi(u64 first, u64 n, Rec* out);
     // First index in [0, n) whose time is not below t (records in time order).
     bool PrimoDa(u64 t, u64 n, u64& pos);
     void NotaTempo(u64 t) {
@@ -226,6 +232,11 @@ class CParsedChannel : public IVqChannel {
     // Whether the stored times never decrease, which lets range queries
     // search instead of walk.
     bool m_ordinato = true;
+    // Added to every stored time when read (modular). Shifts come after the
+    // appends, so m_ordinatoGrezzo keeps the order of the times as stored.
+    u64 m_spostamento = 0;
+    bool m_spostato = false;
+    bool m_ordinatoGrezzo = true;
     bool m_scritti = false;
     u64 m_ultimoTempo = 0;
     u64 m_tMin;

@@ -64,11 +64,17 @@ int CCanaleJvq::ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples
     const u64 intervallo = m_desc.interval_us;
     const u64 dim = m_desc.sample_size;
     bool rifiutato = false;
-    for (u32 i = 0; i < count; ++i) {
-        const float v = m_conv->GetValNoVerif(samples + i * dim);
-        const int r = EsitoAggiunta(m_canale->AddValore(firstTime + i * intervallo, v));
+    // Values decoded a block at a time, then appended in order.
+    constexpr u32 kBlocco = 256;
+    float valori[kBlocco];
+    for (u32 i = 0; i < count;) {
+        const u32 k = count - i < kBlocco ? count - i : kBlocco;
+        m_conv->GetValoriNoVerif(samples + i * dim, k, dim, valori);
+        const int r =
+            EsitoAggiunta(m_canale->AddValoreOgni(firstTime + i * intervallo, intervallo, k, valori));
         if (r == kMemoriaEsaurita) return r;
         if (r == kTempoRifiutato) rifiutato = true;
+        i += k;
     }
     return rifiutato ? kTempoRifiutato : kFatto;
 }

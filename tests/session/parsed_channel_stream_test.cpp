@@ -136,8 +136,10 @@ TEST(ParsedChannelStream, TimesOutOfOrderAfterAWrappingShift) {
     for (u64 i = 0; i < 10; ++i) ch.AddValore(top + i * 3000, static_cast<float>(i));
     ch.ChiusoAggiuntaValori();
     ch.ImpostaNuovoInizio(0, 20000);  // records 4 on wrap around
-    std::vector<Sample> store = ReadStore(ch.GetStorePath());
-    ASSERT_EQ(store.size(), 10u);
+    std::vector<SVqValoreBase<float>> recs(10);
+    ASSERT_EQ(ch.GetValori(recs.data(), recs.size()), 10u);
+    std::vector<Sample> store;
+    for (const SVqValoreBase<float>& r : recs) store.push_back({r.tempo, r.valore});
     ASSERT_GT(store[3].t, store[4].t);
     struct Case {
         u64 from, to;

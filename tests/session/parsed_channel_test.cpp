@@ -244,22 +244,23 @@ TEST(ParsedChannel, Resampling) {
     EXPECT_EQ(recs[2].valore, 1.f);  // a record at exactly T counts from T + dt
 }
 
-TEST(ParsedChannel, TimeShiftRewritesTheStore) {
+TEST(ParsedChannel, TimeShiftMovesEveryTime) {
     ScratchDir d;
     CParsedChannel ch("x", d.file("run.jvq"), 7, false);
     ch.AddValore(5000, 1.f);
     ch.AddValore(8000, 2.f);
     ch.ChiusoAggiuntaValori();
     ch.ImpostaNuovoInizio(5000, 1000);
-    std::vector<Sample> f = ReadStore(ch.GetStorePath());
-    ASSERT_EQ(f.size(), 2u);
-    EXPECT_EQ(f[0].t, 1000u);
-    EXPECT_EQ(f[1].t, 4000u);
+    std::vector<SVqValoreBase<float>> f(2);
+    ASSERT_EQ(ch.GetValori(f.data(), f.size()), 2u);
+    EXPECT_EQ(static_cast<u64>(f[0].tempo), 1000u);
+    EXPECT_EQ(static_cast<u64>(f[1].tempo), 4000u);
     EXPECT_EQ(ch.GetNumValori(), 2u);
     EXPECT_EQ(ch.GetTempoMinimo(), 1000u);
     EXPECT_EQ(ch.GetTempoMassimo(), 4000u);
     ch.ImpostaNuovoInizio(1000, 3000);
-    EXPECT_EQ(ReadStore(ch.GetStorePath())[1].t, 6000u);
+    ASSERT_EQ(ch.GetValori(f.data(), f.size()), 2u);
+    EXPECT_EQ(static_cast<u64>(f[1].tempo), 6000u);
 }
 
 TEST(ParsedChannel, Attributes) {
