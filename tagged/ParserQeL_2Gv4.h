@@ -154,6 +154,8 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     CCanaleJvq* NuovoCanalePacchetto(const s_qel_canale& d, bool& named);
     // A time more than 60 s away from the last time.
     bool ErroreDiClock(u64 t) const;
+    // Books a channel's result of adding values; false when the parse must stop.
+    bool EsitoAggiunta(CCanaleJvq* c, int esito, const u8* at);
     // Progress of a record of the file image (rebuilt records report none);
     // false when the sink refused it, after closing the level.
     bool PassoAvanzamento(const u8* record, const u8* base);

@@ -79,6 +79,15 @@ u32 CParserQeL_2Gv4::MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) {
     return n == 0 ? 1u : static_cast<u32>(n);
 }
 
+bool CParserQeL_2Gv4::EsitoAggiunta(CCanaleJvq* c, int esito, const u8* at) {
+    if (esito == CCanaleJvq::kTempoRifiutato) c->GetStat()->AddErrClk(Offset(at));
+    if (esito == CCanaleJvq::kMemoriaEsaurita) {
+        m_wip.FineLivello(m_livello, false);
+        return false;
+    }
+    return true;
+}
+
 u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* base, u32 size, const u8* at) {
     const u8* r = record->Byte();
     if (!PassoAvanzamento(r, base)) return kStop;
@@ -107,12 +116,7 @@ u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* b
     c->GetStat()->IncrNumS();
     if (t > m_ultimoTempo) m_ultimoTempo = t;
     m_quando->FoundSampleS(tMs, c->GetNomeDescrittore());
-    const int esito = c->ConvertiAndAddValore(t, record->GetPtrValori());
-    if (esito == CCanaleJvq::kTempoRifiutato) c->GetStat()->AddErrClk(Offset(at));
-    if (esito == CCanaleJvq::kMemoriaEsaurita) {
-        m_wip.FineLivello(m_livello, false);
-        return kStop;
-    }
+    if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValori()), at)) return kStop;
     return static_cast<u32>(lun);
 }
 
@@ -143,12 +147,7 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
         return static_cast<u32>(lun);
     }
     c->GetStat()->IncrNumM();
-    const int esito = c->ConvertiAndAddValori(t, count, record->GetPtrValori());
-    if (esito == CCanaleJvq::kTempoRifiutato) c->GetStat()->AddErrClk(Offset(at));
-    if (esito == CCanaleJvq::kMemoriaEsaurita) {
-        m_wip.FineLivello(m_livello, false);
-        return kStop;
-    }
+    if (!EsitoAggiunta(c, c->ConvertiAndAddValori(t, count, record->GetPtrValori()), at)) return kStop;
     if (count > 0) {
         const u64 ultimo = t + static_cast<u64>(count - 1) * c->GetDescrittore().interval_us;
         if (ultimo > m_ultimoTempo) m_ultimoTempo = ultimo;
@@ -195,12 +194,7 @@ u32 CParserQeL_2Gv4::InterpretaG(const SInizioCampioneTipoG* record, const u8* b
             continue;
         }
         c->GetStat()->IncrNumG();
-        const int esito = c->ConvertiAndAddValore(t, record->GetPtrValore(offset));
-        if (esito == CCanaleJvq::kTempoRifiutato) c->GetStat()->AddErrClk(Offset(at));
-        if (esito == CCanaleJvq::kMemoriaEsaurita) {
-            m_wip.FineLivello(m_livello, false);
-            return kStop;
-        }
+        if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
     }
     return static_cast<u32>(lun);
@@ -246,12 +240,7 @@ u32 CParserQeL_2Gv4::InterpretaA(const SInizioCampioneTipoA* record, const u8* b
         if (ti > m_ultimoTempo) m_ultimoTempo = ti;
         m_quando->FoundSampleA(static_cast<u32>(ti / 1000u), numero);
         c->GetStat()->IncrNumA();
-        const int esito = c->ConvertiAndAddValore(ti, record->GetPtrValore(offset));
-        if (esito == CCanaleJvq::kTempoRifiutato) c->GetStat()->AddErrClk(Offset(at));
-        if (esito == CCanaleJvq::kMemoriaEsaurita) {
-            m_wip.FineLivello(m_livello, false);
-            return kStop;
-        }
+        if (!EsitoAggiunta(c, c->ConvertiAndAddValore(ti, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
     }
     return static_cast<u32>(lun);
