@@ -196,25 +196,9 @@ int StepRead(const std::string& path) {
     return 0;
 }
 
-// What a host does: every channel, every GPS and raw GPS channel, every lap of
-// one channel, holding the arrays of one channel at a time.
-int StepOpenAndRead(const std::string& path) {
-    const double t0 = Now();
-    const int h = open_file(path.c_str());
-    if (h <= 0) {
-        std::fprintf(stderr, "open_file(%s) gives %d\n", path.c_str(), h);
-        return 1;
-    }
-    long long samples = 0;
-    auto take = [&samples](int n, auto copy) {
-        if (n <= 0) return true;
-        // Uninitialised, as a C host's malloc gives them.
-        std::unique_ptr<double[]> t(new double[static_cast<size_t>(n)]),
-            v(new double[static_cast<size_t>(n)]);
-        const int got = copy(t.get(), v.get(), n);
-        samples += got > 0 ? got : 0;
-        return got == n;
-    };
+// The sizes of every copy StepOpenAndRead makes.
+template <typename F>
+bool ForEachCopy(int h, F take) {
     bool ok = true;
     const int channels = get_channels_count(h);
     for (int c = 0; c < channels; ++c) {
@@ -238,13 +222,76 @@ int StepOpenAndRead(const std::string& path) {
         ok &= take(get_lap_channel_samples_count(h, l, 0),
                    [&](double* t, double* v, int n) { return get_lap_channel_samples(h, l, 0, t, v, n); });
     }
-    if (close_file_i(h) != h) ok = false;
-    const double t1 = Now();
-    if (!ok || channels <= 0) {
-        std::fprintf(stderr, "%s: %d channels, %d GPS channels, %d laps; a copy failed\n", path.c_str(),
-                     channels, gps, laps);
+    return ok && channels > 0;
+}
+
+// What a host does: every channel, every GPS and raw GPS channel, every lap of
+// one channel, holding the arrays of one channel at a time. With `fresh` the
+// host allocates new arrays for every copy (so each copy also pays for the
+// kernel handing out new pages); else it keeps its arrays and grows them.
+int StepOpenAndRead(const std::string& path, bool fresh) {
+    const double t0 = Now();
+    const int h = open_file(path.c_str());
+    if (h <= 0) {
+        std::fprintf(stderr, "open_file(%s) gives %d\n", path.c_str(), h);
         return 1;
     }
+    long long samples = 0;
+    std::unique_ptr<double[]> t, v;
+    int held = 0;
+    auto take = [&](int n, auto copy) {
+        if (n <= 0) return true;
+        if (fresh || n > held) {
+            // Uninitialised, as a C host's malloc gives them.
+            t.reset();
+            v.reset();
+            t.reset(new double[static_cast<size_t>(n)]);
+            v.reset(new double[static_cast<size_t>(n)]);
+            held = n;
+        }
+        const int got = copy(t.get(), v.get(), n);
+        samples += got > 0 ? got : 0;
+        return got == n;
+    };
+    const bool ok = ForEachCopy(h, take);
+    const bool closed = close_file_i(h) == h;
+    const double t1 = Now();
+    if (!ok || !closed) {
+        std::fprintf(stderr, "%s: a copy or the close failed\n", path.c_str());
+        return 1;
+    }
+    std::printf("%.6f %lld\n", t1 - t0, samples);
+    return 0;
+}
+
+volatile double g_sink;
+
+// The host's part alone: fresh arrays of the same sizes, filled, without the
+// library.
+int StepHostArrays(const std::string& path) {
+    const int h = open_file(path.c_str());
+    if (h <= 0) return 1;
+    std::vector<int> sizes;
+    ForEachCopy(h, [&](int n, auto) {
+        if (n > 0) sizes.push_back(n);
+        return true;
+    });
+    close_file_i(h);
+    const double t0 = Now();
+    long long samples = 0;
+    double sum = 0;
+    for (int n : sizes) {
+        std::unique_ptr<double[]> t(new double[static_cast<size_t>(n)]),
+            v(new double[static_cast<size_t>(n)]);
+        for (int i = 0; i < n; ++i) {
+            t[i] = i * 1e-6;
+            v[i] = i;
+        }
+        sum += t[n - 1] + v[n / 2];
+        samples += n;
+    }
+    const double t1 = Now();
+    g_sink = sum;  // keeps the stores
     std::printf("%.6f %lld\n", t1 - t0, samples);
     return 0;
 }
@@ -372,7 +419,9 @@ int Usage(const char* self) {
 int ChildMain(int argc, char** argv) {
     const std::string step = argc > 2 ? argv[2] : "";
     if (step == "read" && argc == 4) return StepRead(argv[3]);
-    if (step == "open" && argc == 4) return StepOpenAndRead(argv[3]);
+    if (step == "open" && argc == 4) return StepOpenAndRead(argv[3], false);
+    if (step == "open-fresh" && argc == 4) return StepOpenAndRead(argv[3], true);
+    if (step == "arrays" && argc == 4) return StepHostArrays(argv[3]);
     if (step == "inflate" && argc == 5) return StepInflate(argv[3], argv[4]);
     if (step == "generate" && argc == 6)
         return WriteSession(argv[3], argv[4], std::atoll(argv[5])) ? (std::printf("0 0\n"), 0) : 1;
@@ -442,7 +491,7 @@ int main(int argc, char** argv) {
     const double jvqMb = static_cast<double>(FileSize(jvq)) / 1e6;
     const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
 
-    std::vector<Run> rRead, rJvq, rJvz, rInflate;
+    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays;
     if (rc == 0) {
         Warm(jvq);
         Warm(jvz);
@@ -458,6 +507,14 @@ int main(int argc, char** argv) {
             else
                 fail("open and read of the .jvq");
             if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
+            if (RunChild({"open-fresh", jvq}, r))
+                rFresh.push_back(r);
+            else
+                fail("open and read of the .jvq into fresh arrays");
+            if (RunChild({"arrays", jvq}, r))
+                rArrays.push_back(r);
+            else
+                fail("the host's arrays alone");
 
             // Each .jvz run starts from a folder that holds only the .jvz.
             const std::string runDir = work + "/jvz-" + std::to_string(i);
@@ -482,7 +539,8 @@ int main(int argc, char** argv) {
     }
 
     if (rc == 0) {
-        const Figures fr = Medians(rRead), fq = Medians(rJvq), fz = Medians(rJvz), fi = Medians(rInflate);
+        const Figures fr = Medians(rRead), fq = Medians(rJvq), fz = Medians(rJvz), fi = Medians(rInflate),
+                      ff = Medians(rFresh), fa = Medians(rArrays);
         auto mbs = [jvqMb](double s) { return s > 0 ? jvqMb / s : 0.0; };
         std::printf("\nsession: %.1f MB .jvq, %.1f MB .jvz; %.0f samples read per open; median of %d runs\n",
                     jvqMb, jvzMb, fq.samples, runs);
@@ -500,6 +558,9 @@ int main(int argc, char** argv) {
         row("open+read .jvq", fq, true);
         row("open+read .jvz", fz, true);
         row("zlib inflate .jvz", fi, false);
+        row("open+read .jvq *", ff, true);
+        row("host arrays alone *", fa, true);
+        std::printf("(* the host allocating new arrays for every copy; the other rows reuse them)\n");
         const double jvzGoal = fz.seconds / (fi.seconds + fq.seconds);
         std::printf("\nratios: .jvq/read %.2f; .jvz/read %.2f; .jvz/inflate %.2f; .jvz/(inflate+.jvq) %.2f\n",
                     fq.seconds / fr.seconds, fz.seconds / fr.seconds, fz.seconds / fi.seconds, jvzGoal);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -171,8 +172,9 @@ bool MemoryMappedArray::ReadWholeFile() {
     if (m_mode == eModeReadRandom && size > 0) {
         // Read-only use: memory filled by the read alone, never zeroed first.
         void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
+        madvise(p, static_cast<size_t>(size), MADV_HUGEPAGE);  // fewer faults on large files
         if (!ReadAll(m_fd, static_cast<u8*>(p), size)) {
             munmap(p, static_cast<size_t>(size));
             return false;
@@ -489,6 +491,40 @@ bool MemoryMappedArray::PushBackNewElement(u8*& element) {
     m_base = m_buffer.data();
     element = m_base + (m_buffer.size() - m_elementSize);
     return m_base != old;
+}
+
+bool MemoryMappedArray::AppendElements(const u8* in, u64 n) {
+    if (m_mode != eModeAppendStream || m_elementSize == 0) return false;
+    if (n == 0) return true;
+    const u64 es = m_elementSize;
+    if (n > std::numeric_limits<u64>::max() / es) return false;
+    const u64 bytes = n * es;
+    if (!m_inMemory && m_used > 0 && m_used + bytes > kChunk) FlushChunk();
+    if (!m_inMemory && m_used == 0 && bytes >= kChunk) {
+        // Large enough to go out as it is.
+        if (m_fd >= 0 && WriteAllAt(m_fd, in, bytes, m_written)) {
+            m_written += bytes;
+            return true;
+        }
+        PullIntoMemory();
+    }
+    if (m_buffer.size() - m_used < bytes) {
+        u64 want = m_buffer.size() * 2;
+        if (want < 4096) want = 4096;
+        if (!m_inMemory && want > kChunk && m_used + bytes <= kChunk) want = kChunk;
+        if (want < m_used + bytes) want = m_used + bytes;
+        try {
+            m_buffer.resize(static_cast<size_t>(want));
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::length_error&) {
+            return false;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_used, in, static_cast<size_t>(bytes));
+    m_used += bytes;
+    m_base = m_buffer.data();
+    return true;
 }
 
 bool MemoryMappedArray::GetPtrToNextElement(u8*& element) {

@@ -43,6 +43,9 @@ class MemoryMappedArray {
         m_used += m_elementSize;
         return e;
     }
+    // Mode 6: appends n elements, all of them or none; false when they
+    // cannot be kept.
+    bool AppendElements(const u8* in, u64 n);
     // Modes 3 and 4: the next whole element, or null. Always returns false.
     bool GetPtrToNextElement(u8*& element);
     // Mode 5 only; null / 0 otherwise.

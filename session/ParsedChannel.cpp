@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -108,7 +109,7 @@ void CParsedChannel::CreaStore(const std::string& beside) {
     m_storeIno = st.st_ino;
     m_storePath = path;
     MemoryMappedArray* mma = new (std::nothrow)
-        MemoryMappedArray(path, sizeof(Rec), MemoryMappedArray::eModeAppendStream, false, false);
+        MemoryMappedArray(path, 1, MemoryMappedArray::eModeAppendStream, false, false);  // bytes
     struct stat cur;
     bool stesso = mma && lstat(path.c_str(), &cur) == 0 && S_ISREG(cur.st_mode) && cur.st_dev == m_storeDev &&
                   cur.st_ino == m_storeIno;
@@ -138,58 +139,181 @@ CParsedChannel::~CParsedChannel() {
 }
 
 // ---------------------------------------------------------------------------
-// Store access, the same for a file store and the in-memory fallback.
+// Store access, the same for a file store and the in-memory fallback. Records
+// gather in m_coda and go to the store a stretch at a time; a stretch whose
+// times step evenly keeps only its values.
+
+namespace {
+
+// Records waiting before they go to the store.
+constexpr size_t kCoda = 21845;
+// Evenly spaced records that make a stretch of their own.
+constexpr u64 kCorsaMinima = 32;
+
+// Length of the run of evenly spaced times from r[i] on, within n records.
+u64 Corsa(const Rec* r, u64 i, u64 n) {
+    if (i + 1 >= n) return n - i;
+    const u64 d = r[i + 1].tempo - r[i].tempo;
+    u64 j = i + 2;
+    while (j < n && r[j].tempo - r[j - 1].tempo == d) ++j;
+    return j - i;
+}
+
+}  // namespace
 
 // Appends one record, zeroed or not: the caller sets both fields. It stays
 // in place until the next append.
 CParsedChannel::Rec* CParsedChannel::Spingi() {
-    Rec* el = nullptr;
-    if (m_store) {
-        u8* p = m_store->AppendInBuffer();  // both fields are written by the callers
-        if (!p) m_store->PushBackNewElement(p);
-        el = reinterpret_cast<Rec*>(p);
-    } else if (m_memMode == MemoryMappedArray::eModeAppend) {
+    if (m_stato != MemoryMappedArray::eModeAppend) return nullptr;
+    if (m_coda.size() >= kCoda && !Scarica()) return nullptr;
+    try {
+        if (m_coda.capacity() == 0) m_coda.reserve(256);
+        m_coda.emplace_back();
+    } catch (...) {
+        return nullptr;
+    }
+    return &m_coda.back();
+}
+
+bool CParsedChannel::ScriviByte(const void* p, u64 n) {
+    if (m_store) return m_store->AppendElements(static_cast<const u8*>(p), n);
+    try {
+        const u8* b = static_cast<const u8*>(p);
+        m_memByte.insert(m_memByte.end(), b, b + n);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
+    if (m_store) return m_store->ReadElements(offset, n, static_cast<u8*>(out));
+    if (offset > m_memByte.size() || n > m_memByte.size() - offset) return false;
+    if (n) std::memcpy(out, m_memByte.data() + offset, static_cast<size_t>(n));
+    return true;
+}
+
+bool CParsedChannel::AggiungiTratto(const Rec* r, u64 n, bool regolare) {
+    if (n == 0) return true;
+    Tratto t;
+    t.primo = m_nTratti;
+    t.offset = m_byteTratti;
+    t.t0 = r[0].tempo;
+    t.dt = n > 1 ? r[1].tempo - r[0].tempo : 0;
+    t.n = n;
+    t.regolare = regolare;
+    try {
+        m_tratti.reserve(m_tratti.size() + 1);
+    } catch (...) {
+        return false;
+    }
+    u64 bytes = n * sizeof(Rec);
+    const void* dati = r;
+    if (regolare) {
         try {
-            m_mem.emplace_back();
-            el = &m_mem.back();
+            if (m_valoriScritti.size() < n) m_valoriScritti.resize(static_cast<size_t>(n));
         } catch (...) {
-            el = nullptr;
+            return false;
+        }
+        for (u64 i = 0; i < n; ++i) m_valoriScritti[i] = r[i].valore;
+        bytes = n * sizeof(float);
+        dati = m_valoriScritti.data();
+    }
+    if (!ScriviByte(dati, bytes)) return false;
+    m_tratti.push_back(t);
+    m_nTratti += n;
+    m_byteTratti += bytes;
+    return true;
+}
+
+bool CParsedChannel::Scarica() {
+    const u64 prima = m_nTratti;
+    const Rec* r = m_coda.data();
+    const u64 n = m_coda.size();
+    u64 da = 0;  // start of the uneven records not yet written
+    bool ok = true;
+    for (u64 i = 0; ok && i < n;) {
+        const u64 l = Corsa(r, i, n);
+        if (l >= kCorsaMinima || (i == da && i + l == n)) {
+            ok = AggiungiTratto(r + da, i - da, false) && AggiungiTratto(r + i, l, true);
+            i += l;
+            da = i;
+        } else {
+            i += l > 1 ? l - 1 : 1;
         }
     }
-    return el;
+    if (ok) ok = AggiungiTratto(r + da, n - da, false);
+    // What was written leaves the queue, so that nothing goes in twice.
+    m_coda.erase(m_coda.begin(), m_coda.begin() + static_cast<std::ptrdiff_t>(m_nTratti - prima));
+    return ok;
 }
 
 u64 CParsedChannel::Caricati() const {
-    if (m_store) return m_store->GetTotalSize();
-    return m_memMode == MemoryMappedArray::eModeClosed ? 0 : m_mem.size();
+    if (m_stato == MemoryMappedArray::eModeClosed) return 0;
+    if (m_stato == MemoryMappedArray::eModeAppend) return m_nTratti + m_coda.size();
+    return m_storeIntegro ? m_nTratti : 0;
 }
 
 // Every reload and close forgets the records being appended.
 void CParsedChannel::Carica(int mode, u64& n) {
     Dimentica();
-    n = 0;
+    if (m_stato == MemoryMappedArray::eModeAppend && !Scarica()) LogNoMem();
+    m_coda.clear();
+    m_coda.shrink_to_fit();
+    m_stato = mode;
+    m_storeIntegro = true;
     if (m_store) {
         u8* base = nullptr;
         m_store->ReinitWithMode(static_cast<MemoryMappedArray::eModes>(mode), base);
-        n = m_store->GetTotalSize();
-        return;
+        m_storeIntegro = m_store->GetTotalSize() == m_byteTratti;
     }
-    m_memMode = mode;
-    n = m_mem.size();
+    n = Caricati();
 }
 
 void CParsedChannel::Chiudi() {
     Dimentica();
-    if (m_store)
-        m_store->CloseAndFlush();
-    else
-        m_memMode = MemoryMappedArray::eModeClosed;
+    if (m_stato == MemoryMappedArray::eModeAppend && !Scarica()) LogNoMem();
+    m_coda.clear();
+    m_coda.shrink_to_fit();
+    if (m_store) m_store->CloseAndFlush();
+    m_stato = MemoryMappedArray::eModeClosed;
 }
 
 bool CParsedChannel::LeggiGrezzi(u64 first, u64 n, Rec* out) {
-    if (m_store) return m_store->ReadElements(first, n, reinterpret_cast<u8*>(out));
-    if (first > m_mem.size() || n > m_mem.size() - first) return false;
-    if (n) std::memcpy(static_cast<void*>(out), m_mem.data() + first, static_cast<size_t>(n) * sizeof(Rec));
+    if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
+        return false;
+    const u64 total = Caricati();
+    if (first > total || n > total - first) return false;
+    if (n == 0) return true;
+    // The stretch holding record `first`.
+    size_t s = static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
+                                                    [](u64 i, const Tratto& t) { return i < t.primo; }) -
+                                   m_tratti.begin() - 1);
+    while (n > 0) {
+        const Tratto& t = m_tratti[s];
+        const u64 da = first - t.primo;
+        const u64 k = t.n - da < n ? t.n - da : n;
+        if (t.regolare) {
+            if (m_valoriLetti.size() < kBlocco) m_valoriLetti.resize(kBlocco);
+            for (u64 i = 0; i < k;) {
+                const u64 m = k - i < kBlocco ? k - i : kBlocco;
+                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), m_valoriLetti.data()))
+                    return false;
+                u64 tempo = t.t0 + (da + i) * t.dt;
+                for (u64 j = 0; j < m; ++j, tempo += t.dt) {
+                    out[i + j].tempo = tempo;
+                    out[i + j].valore = m_valoriLetti[j];
+                }
+                i += m;
+            }
+        } else if (!LeggiByte(t.offset + da * sizeof(Rec), k * sizeof(Rec), out)) {
+            return false;
+        }
+        out += k;
+        first += k;
+        n -= k;
+        ++s;
+    }
     return true;
 }
 
@@ -257,16 +381,98 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
-void CParsedChannel::ContaNuovo(u64 intervallo) {
+void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
     m_ultimaVoce = m_istogramma.emplace(intervallo, 0).first;
     m_haVoce = true;
-    ++m_ultimaVoce->second;
+    m_ultimaVoce->second += volte;
+}
+
+// The records go straight into the queue; the state afterwards is what
+// AddValore of each value would leave.
+u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
+    Rec* last = Ultimo();
+    const bool aveva = last != nullptr;
+    const Rec vecchio = aveva ? *last : Rec();
+    float vMin = m_vMin, vMax = m_vMax;
+    for (u32 i = 0; i < n;) {
+        if (m_coda.size() >= kCoda && !Scarica()) {
+            Dimentica();
+            LogNoMem();
+            return kNoMemory;
+        }
+        const size_t base = m_coda.size();
+        const u32 k = static_cast<u32>(std::min<u64>(kCoda - base, n - i));
+        try {
+            if (m_coda.capacity() < base + k)
+                m_coda.reserve(std::min(kCoda, std::max<size_t>(base + k, 2 * m_coda.capacity())));
+            m_coda.resize(base + k);
+        } catch (...) {
+            Dimentica();
+            LogNoMem();
+            return kNoMemory;
+        }
+        Rec* r = m_coda.data() + base;
+        const u64 tPrimo = t0 + static_cast<u64>(i) * dt;
+        u64 t = tPrimo;
+        for (u32 j = 0; j < k; ++j, t += dt) {
+            const float v = values[i + j];
+            r[j].tempo = t;
+            r[j].valore = v;
+            if (v > vMax) vMax = v;
+            if (v < vMin) vMin = v;
+        }
+        // Kept current stretch by stretch, so that a failure on the next one
+        // leaves the state of what was stored.
+        u64 intervalli = k;
+        if (i == 0) {
+            if (aveva) Conta(tPrimo - vecchio.tempo);
+            --intervalli;
+        }
+        if (intervalli > 0) {
+            if (m_haVoce && m_ultimaVoce->first == dt)
+                m_ultimaVoce->second += intervalli;
+            else
+                ContaNuovo(dt, intervalli);
+        }
+        i += k;
+        const u64 tUltimo = t - dt;
+        NotaTempo(tPrimo);
+        m_ultimoTempo = tUltimo;
+        if (tUltimo > m_tMax) m_tMax = tUltimo;
+        if (tPrimo < m_tMin) m_tMin = tPrimo;
+        m_vMin = vMin;
+        m_vMax = vMax;
+        m_hasLast = true;
+        m_lastPtr = &m_coda.back();
+        if (i >= 2) {
+            m_hasPrev = true;
+            m_prev = Rec(tUltimo - dt, values[i - 2]);
+        } else {
+            m_hasPrev = aveva;
+            m_prev = vecchio;
+        }
+    }
+    return kStored;
 }
 
 // AddValore for each value, with the appending state held in locals.
 u32 CParsedChannel::AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values) {
     const bool filtro = m_filter;
     Rec* last = Ultimo();
+    if (n == 0) return kStored;
+    // A block whose times all follow the last one and that the filter leaves
+    // whole is appended in one go.
+    bool intero = m_stato == MemoryMappedArray::eModeAppend && dt > 0 &&
+                  static_cast<u64>(n - 1) <= (std::numeric_limits<u64>::max() - t0) / dt &&
+                  (!last || t0 > last->tempo);
+    if (intero && filtro) {
+        const Rec* prev = Precedente();
+        if (last && prev && prev->valore == last->valore && last->valore == values[0]) intero = false;
+        if (n >= 2 && last && last->valore == values[0] && values[0] == values[1]) intero = false;
+        for (u32 i = 2; intero && i < n; ++i)
+            if (values[i - 2] == values[i - 1] && values[i - 1] == values[i]) intero = false;
+    }
+    if (intero) return AggiungiBlocco(t0, dt, n, values);
     bool hasPrev = m_hasPrev;
     Rec prev = m_prev;
     u64 ultimoTempo = m_ultimoTempo;

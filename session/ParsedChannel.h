@@ -174,6 +174,18 @@ class CParsedChannel : public IVqChannel {
   private:
     typedef SVqValoreBase<float> Rec;
 
+    // A stretch of the store: n records from record index `primo` on, at byte
+    // `offset`. A regular stretch holds only the values (4 bytes each), the
+    // times being t0 + i * dt; any other holds whole records.
+    struct Tratto {
+        u64 primo;
+        u64 offset;
+        u64 t0;
+        u64 dt;
+        u64 n;
+        bool regolare;
+    };
+
     void CreaStore(const std::string& beside);
     void RimuoviStore();
     Rec* Spingi();
@@ -189,6 +201,12 @@ class CParsedChannel : public IVqChannel {
         m_hasPrev = false;
         m_lastPtr = nullptr;
     }
+    // Moves the records waiting in m_coda to the store; false (m_coda kept)
+    // when they cannot be kept.
+    bool Scarica();
+    bool AggiungiTratto(const Rec* r, u64 n, bool regolare);
+    bool ScriviByte(const void* p, u64 n);
+    bool LeggiByte(u64 offset, u64 n, void* out);
     // Records [first, first + n) of the open store, times shifted.
     bool Leggi(u64 first, u64 n, Rec* out);
     // The same, times as stored.
@@ -204,19 +222,29 @@ class CParsedChannel : public IVqChannel {
         if (m_haVoce && m_ultimaVoce->first == intervallo)
             ++m_ultimaVoce->second;
         else
-            ContaNuovo(intervallo);
+            ContaNuovo(intervallo, 1);
     }
-    void ContaNuovo(u64 intervallo);
+    void ContaNuovo(u64 intervallo, u64 volte);
+    // Appends a block that AddValoreOgni would store whole (nothing refused
+    // or folded).
+    u32 AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values);
     template <typename T>
     bool Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count);
 
     bool m_filter;
-    std::unique_ptr<MemoryMappedArray> m_store;  // null: records held in m_mem
+    std::unique_ptr<MemoryMappedArray> m_store;  // null: the store's bytes held in m_memByte
     std::string m_storePath;
     dev_t m_storeDev = 0;
     ino_t m_storeIno = 0;
-    std::vector<Rec> m_mem;
-    int m_memMode = 2;
+    std::vector<u8> m_memByte;
+    int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
+    bool m_storeIntegro = true;  // the reopened store holds what was written
+    std::vector<Rec> m_coda;     // appended, not yet in the store
+    std::vector<Tratto> m_tratti;
+    u64 m_nTratti = 0;     // records in the stretches
+    u64 m_byteTratti = 0;  // store bytes of the stretches
+    std::vector<float> m_valoriLetti;
+    std::vector<float> m_valoriScritti;
     std::string m_name;
     std::string m_units;
     int m_numDec;

@@ -4,7 +4,12 @@
 // order after a wrapping time shift.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <sstream>
 #include <vector>
 
 #include "ParsedChannel.h"
@@ -18,6 +23,7 @@ struct Sample {
     bool operator==(const Sample& o) const { return t == o.t && v == o.v; }
 };
 
+// Unevenly spaced times stay whole records in the store: u64 time, float.
 std::vector<Sample> ReadStore(const std::string& path) {
     std::string b = ReadFile(path);
     std::vector<Sample> out;
@@ -161,4 +167,179 @@ TEST(ParsedChannelStream, TimesOutOfOrderAfterAWrappingShift) {
     // Shifting back restores the order, and searching again gives the same answers.
     ch.ImpostaNuovoInizio(20000, 0);
     EXPECT_EQ(ch.GetNumValoriFromTo(top + 3000, top + 9001), 3u);
+}
+
+namespace {
+
+struct Block {
+    u64 t0, dt;
+    std::vector<float> v;
+};
+
+// Everything a caller can see of a channel after its appends.
+struct Seen {
+    std::vector<Sample> samples;
+    std::string report;
+    u64 tMin = 0, tMax = 0;
+    float vMin = 0, vMax = 0;
+    bool operator==(const Seen& o) const {
+        auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        if (samples.size() != o.samples.size()) return false;
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (samples[i].t != o.samples[i].t || !same(samples[i].v, o.samples[i].v)) return false;
+        return report == o.report && tMin == o.tMin && tMax == o.tMax && same(vMin, o.vMin) &&
+               same(vMax, o.vMax);
+    }
+};
+
+Seen Look(CParsedChannel& ch) {
+    Seen s;
+    std::ostringstream os;
+    ch.SetIntervallo(1000);
+    ch.PrintAcquisitionQualityData(os);
+    s.report = os.str();
+    ch.ChiusoAggiuntaValori();
+    const u64 n = ch.GetNumValori();
+    std::vector<SVqValoreBase<float>> recs(n);
+    if (n) {
+        EXPECT_EQ(ch.GetValori(recs.data(), n), n);
+    }
+    for (const SVqValoreBase<float>& r : recs) s.samples.push_back({r.tempo, r.valore});
+    s.tMin = ch.GetTempoMinimo();
+    s.tMax = ch.GetTempoMassimo();
+    s.vMin = ch.GetMinimo();
+    s.vMax = ch.GetMassimo();
+    return s;
+}
+
+std::vector<float> Ramp(size_t n, float from) {
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = from + static_cast<float>(i % 1000);
+    return v;
+}
+
+}  // namespace
+
+// A block appended in one call leaves what appending its values one by one
+// leaves: records, refusals, folds, sampling report, ranges of times and
+// values.
+TEST(ParsedChannelStream, BlocksAppendLikeSingleSamples) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const u64 top = std::numeric_limits<u64>::max();
+    struct Case {
+        const char* what;
+        std::vector<Block> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"blocks that follow on", {{1000, 1000, {1, 2, 3}}, {4000, 1000, {4, 5}}, {7000, 500, {6, 7, 8}}}},
+        {"a block starting at or before the last time",
+         {{1000, 1000, {1, 2, 3}}, {3000, 1000, {4, 5, 6}}, {1000, 10, {7}}, {2500, 1000, {8, 9}}}},
+        {"equal values across the block boundary", {{0, 10, {1, 2, 2}}, {30, 10, {2, 2, 3}}}},
+        {"equal values at the second sample", {{0, 10, {5, 1}}, {20, 10, {1, 1, 4}}}},
+        {"runs of equal values inside", {{0, 10, {1, 1, 1, 1, 2, 2, 2, 3, 3}}}},
+        {"NaN and signed zeros", {{0, 10, {nan, nan, nan, 0.0f, -0.0f, 0.0f, -0.0f}}}},
+        {"step of zero", {{100, 0, {1, 2, 3}}, {200, 0, {4}}}},
+        {"times running past the top", {{top - 25, 10, {1, 2, 3, 4}}}},
+        {"empty block", {{0, 10, {1, 2}}, {100, 10, {}}, {200, 10, {3}}}},
+        {"more than the queue holds",
+         {{1000, 1000, Ramp(50000, 1.f)}, {1000 + 50000 * 1000ull, 1000, Ramp(30000, 7.5f)}}},
+        {"a long run of one value", {{0, 1000, std::vector<float>(40000, 3.f)}, {40000000, 1000, {3, 3, 4}}}},
+    };
+    for (bool filter : {false, true}) {
+        for (const Case& c : cases) {
+            ScratchDir d;
+            CParsedChannel blocks("x", d.file("a.jvq"), 1, filter);
+            CParsedChannel single("x", d.file("b.jvq"), 1, filter);
+            for (const Block& b : c.blocks) {
+                u32 expect = CParsedChannel::kStored;
+                for (size_t i = 0; i < b.v.size(); ++i)
+                    if (single.AddValore(b.t0 + i * b.dt, b.v[i]) == CParsedChannel::kOutOfOrder)
+                        expect = CParsedChannel::kOutOfOrder;
+                EXPECT_EQ(blocks.AddValoreOgni(b.t0, b.dt, static_cast<u32>(b.v.size()), b.v.data()), expect)
+                    << c.what << " filter " << filter;
+            }
+            const Seen a = Look(blocks), b = Look(single);
+            EXPECT_FALSE(a.samples.empty()) << c.what;
+            EXPECT_TRUE(a == b) << c.what << " filter " << filter << ": " << a.samples.size() << " vs "
+                                << b.samples.size() << " samples\n"
+                                << a.report << "vs\n"
+                                << b.report;
+        }
+    }
+}
+
+// Evenly and unevenly spaced times in one channel, in stretches of every
+// length around the ones the store treats apart, read back whole and by
+// ranges; the evenly spaced ones take less than a whole record each.
+TEST(ParsedChannelStream, EvenAndUnevenTimesReadBackExactly) {
+    std::vector<Sample> in;
+    u64 t = 5000;
+    auto even = [&](u64 n, u64 dt) {
+        for (u64 i = 0; i < n; ++i) {
+            t += dt;
+            in.push_back({t, static_cast<float>(in.size()) * 0.25f});
+        }
+    };
+    auto uneven = [&](u64 n) {
+        for (u64 i = 0; i < n; ++i) {
+            t += 1 + (in.size() * 7919) % 97;
+            in.push_back({t, -static_cast<float>(in.size())});
+        }
+    };
+    for (u64 n : {1, 2, 31, 32, 33, 64}) {
+        even(n, 1000);
+        uneven(3);
+        even(n, 250);
+    }
+    even(30000, 1000);  // across the queue's end
+    uneven(100);
+    even(200000, 100);
+    uneven(1);
+
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    for (const Sample& s : in) ASSERT_EQ(ch.AddValore(s.t, s.v), CParsedChannel::kStored);
+    ch.ChiusoAggiuntaValori();
+    struct stat st;
+    ASSERT_EQ(stat(ch.GetStorePath().c_str(), &st), 0);
+    EXPECT_LT(static_cast<u64>(st.st_size), in.size() * 5);
+    ASSERT_EQ(ch.GetNumValori(), in.size());
+    EXPECT_EQ(Copy(ch), in);
+
+    const std::vector<size_t> marks = {0, 1, 2, 33, 34, 35, 100, 21844, 21845, 21846, 40000, in.size() - 2};
+    for (size_t a : marks) {
+        for (size_t b : marks) {
+            if (b < a) continue;
+            const u64 from = in[a].t, to = in[b].t;
+            const u64 k = b - a;
+            EXPECT_EQ(ch.GetNumValoriFromTo(from, to), k) << a << " " << b;
+            std::vector<double> tt(k + 1), vv(k + 1);
+            ASSERT_EQ(ch.GetValoriFromTo_dd_non_alloc(from, to, tt.data(), vv.data(), static_cast<s32>(k)),
+                      k);
+            for (u64 i = 0; i < k; ++i) {
+                ASSERT_EQ(static_cast<u64>(tt[i] * 1e6 + 0.5), in[a + i].t) << a << " " << b << " " << i;
+                ASSERT_EQ(static_cast<float>(vv[i]), in[a + i].v) << a << " " << b << " " << i;
+            }
+        }
+    }
+    // A shift moves every time, even ones and uneven ones alike.
+    ch.ImpostaNuovoInizio(1000, 4000);
+    std::vector<Sample> shifted = in;
+    for (Sample& s : shifted) s.t += 3000;
+    EXPECT_EQ(Copy(ch), shifted);
+}
+
+// The store changed behind the channel's back reads as empty, never as
+// other samples.
+TEST(ParsedChannelStream, StoreOfAnotherLengthReadsAsEmpty) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    for (u64 i = 0; i < 100; ++i) ch.AddValore(1000 + i * 1000, static_cast<float>(i));
+    ch.ChiusoAggiuntaValori();
+    ASSERT_EQ(ch.GetNumValori(), 100u);
+    ASSERT_EQ(truncate(ch.GetStorePath().c_str(), 200), 0);
+    std::vector<double> t(100), v(100);
+    EXPECT_EQ(ch.GetValori_dd_non_alloc(t.data(), v.data(), 100), 0u);  // reopens the store
+    EXPECT_EQ(ch.GetNumValori(), 0u);
+    EXPECT_EQ(ch.GetNumValoriFromTo(0, ~0ull), 0u);
 }
