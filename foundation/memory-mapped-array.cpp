@@ -499,9 +499,10 @@ bool MemoryMappedArray::AppendElements(const u8* in, u64 n) {
     const u64 es = m_elementSize;
     if (n > std::numeric_limits<u64>::max() / es) return false;
     const u64 bytes = n * es;
-    if (!m_inMemory && m_used > 0 && m_used + bytes > kChunk) FlushChunk();
-    if (!m_inMemory && m_used == 0 && bytes >= kChunk) {
-        // Large enough to go out as it is.
+    // Large blocks go out as they are, after what is buffered.
+    const bool direct = bytes >= kChunk / 4;
+    if (!m_inMemory && m_used > 0 && (direct || m_used + bytes > kChunk)) FlushChunk();
+    if (!m_inMemory && m_used == 0 && direct) {
         if (m_fd >= 0 && WriteAllAt(m_fd, in, bytes, m_written)) {
             m_written += bytes;
             return true;

@@ -139,25 +139,18 @@ CParsedChannel::~CParsedChannel() {
 }
 
 // ---------------------------------------------------------------------------
-// Store access, the same for a file store and the in-memory fallback. Records
-// gather in m_coda and go to the store a stretch at a time; a stretch whose
-// times step evenly keeps only its values.
+// Store access, the same for a file store and the in-memory fallback. The
+// last record waits in m_ultimo (a fold can still move its time); records
+// before it build the current stretch, which goes to the store when it is
+// full or its kind changes. A stretch of evenly spaced times keeps only its
+// values.
 
 namespace {
 
-// Records waiting before they go to the store.
-constexpr size_t kCoda = 21845;
+// Records in a stretch being built, at most.
+constexpr u64 kTrattoMassimo = 21845;
 // Evenly spaced records that make a stretch of their own.
 constexpr u64 kCorsaMinima = 32;
-
-// Length of the run of evenly spaced times from r[i] on, within n records.
-u64 Corsa(const Rec* r, u64 i, u64 n) {
-    if (i + 1 >= n) return n - i;
-    const u64 d = r[i + 1].tempo - r[i].tempo;
-    u64 j = i + 2;
-    while (j < n && r[j].tempo - r[j - 1].tempo == d) ++j;
-    return j - i;
-}
 
 }  // namespace
 
@@ -165,14 +158,13 @@ u64 Corsa(const Rec* r, u64 i, u64 n) {
 // in place until the next append.
 CParsedChannel::Rec* CParsedChannel::Spingi() {
     if (m_stato != MemoryMappedArray::eModeAppend) return nullptr;
-    if (m_coda.size() >= kCoda && !Scarica()) return nullptr;
-    try {
-        if (m_coda.capacity() == 0) m_coda.reserve(256);
-        m_coda.emplace_back();
-    } catch (...) {
-        return nullptr;
+    if (m_inAttesa) {
+        if (!Consegna(m_ultimo)) return nullptr;
+        m_inAttesa = false;
     }
-    return &m_coda.back();
+    m_inAttesa = true;
+    m_ultimo = Rec();
+    return &m_ultimo;
 }
 
 bool CParsedChannel::ScriviByte(const void* p, u64 n) {
@@ -193,13 +185,14 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
     return true;
 }
 
-bool CParsedChannel::AggiungiTratto(const Rec* r, u64 n, bool regolare) {
+// Writes a stretch: n values with times t0 + i * dt, or n whole records.
+bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
     Tratto t;
     t.primo = m_nTratti;
     t.offset = m_byteTratti;
-    t.t0 = r[0].tempo;
-    t.dt = n > 1 ? r[1].tempo - r[0].tempo : 0;
+    t.t0 = t0;
+    t.dt = dt;
     t.n = n;
     t.regolare = regolare;
     try {
@@ -207,18 +200,7 @@ bool CParsedChannel::AggiungiTratto(const Rec* r, u64 n, bool regolare) {
     } catch (...) {
         return false;
     }
-    u64 bytes = n * sizeof(Rec);
-    const void* dati = r;
-    if (regolare) {
-        try {
-            if (m_valoriScritti.size() < n) m_valoriScritti.resize(static_cast<size_t>(n));
-        } catch (...) {
-            return false;
-        }
-        for (u64 i = 0; i < n; ++i) m_valoriScritti[i] = r[i].valore;
-        bytes = n * sizeof(float);
-        dati = m_valoriScritti.data();
-    }
+    const u64 bytes = n * (regolare ? sizeof(float) : sizeof(Rec));
     if (!ScriviByte(dati, bytes)) return false;
     m_tratti.push_back(t);
     m_nTratti += n;
@@ -226,31 +208,89 @@ bool CParsedChannel::AggiungiTratto(const Rec* r, u64 n, bool regolare) {
     return true;
 }
 
-bool CParsedChannel::Scarica() {
-    const u64 prima = m_nTratti;
-    const Rec* r = m_coda.data();
-    const u64 n = m_coda.size();
-    u64 da = 0;  // start of the uneven records not yet written
+// Writes the stretch being built; on failure its records are lost.
+bool CParsedChannel::ChiudiTratto() {
     bool ok = true;
-    for (u64 i = 0; ok && i < n;) {
-        const u64 l = Corsa(r, i, n);
-        if (l >= kCorsaMinima || (i == da && i + l == n)) {
-            ok = AggiungiTratto(r + da, i - da, false) && AggiungiTratto(r + i, l, true);
-            i += l;
-            da = i;
-        } else {
-            i += l > 1 ? l - 1 : 1;
-        }
+    if (!m_valori.empty()) {
+        ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_t0, m_dt);
+        m_valori.clear();
+    } else if (!m_record.empty()) {
+        ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0);
+        m_record.clear();
     }
-    if (ok) ok = AggiungiTratto(r + da, n - da, false);
-    // What was written leaves the queue, so that nothing goes in twice.
-    m_coda.erase(m_coda.begin(), m_coda.begin() + static_cast<std::ptrdiff_t>(m_nTratti - prima));
+    m_corsa = 0;
+    return ok;
+}
+
+// A record joins the stretch being built.
+bool CParsedChannel::Consegna(const Rec& r) {
+    bool ok = true;
+    try {
+        if (!m_valori.empty()) {
+            const u64 n = m_valori.size();
+            if (r.tempo == m_t0 + n * m_dt) {
+                if (n < kTrattoMassimo) {
+                    m_valori.push_back(r.valore);
+                    return true;
+                }
+                // Full: the next stretch goes on with the same step.
+                ok = ChiudiTratto();
+                m_t0 = r.tempo;
+                m_valori.push_back(r.valore);
+                return ok;
+            }
+            ok = ChiudiTratto();
+        }
+        // Uneven records, watching for a run of evenly spaced ones.
+        if (m_record.empty()) {
+            m_corsa = 1;
+        } else {
+            const u64 d = r.tempo - m_record.back().tempo;
+            if (m_corsa >= 2 && d == m_dt) {
+                ++m_corsa;
+            } else {
+                m_dt = d;
+                m_corsa = 2;
+            }
+        }
+        if (m_record.capacity() == 0) m_record.reserve(64);
+        m_record.push_back(r);
+        if (m_corsa >= kCorsaMinima) {
+            // The run becomes a stretch of values; what came before it is
+            // written as it is.
+            const size_t da = m_record.size() - static_cast<size_t>(m_corsa);
+            m_valori.reserve(std::min<u64>(kTrattoMassimo, 1024));
+            for (size_t i = da; i < m_record.size(); ++i) m_valori.push_back(m_record[i].valore);
+            m_t0 = m_record[da].tempo;
+            if (da > 0) ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0) && ok;
+            m_record.clear();
+            m_corsa = 0;
+        } else if (m_record.size() >= kTrattoMassimo) {
+            ok = ChiudiTratto() && ok;
+        }
+    } catch (...) {
+        return false;
+    }
+    return ok;
+}
+
+// The waiting record and the stretch being built go to the store.
+bool CParsedChannel::Scarica() {
+    bool ok = true;
+    if (m_inAttesa) {
+        ok = Consegna(m_ultimo);
+        m_inAttesa = false;
+    }
+    ok = ChiudiTratto() && ok;
+    std::vector<float>().swap(m_valori);
+    std::vector<Rec>().swap(m_record);
     return ok;
 }
 
 u64 CParsedChannel::Caricati() const {
     if (m_stato == MemoryMappedArray::eModeClosed) return 0;
-    if (m_stato == MemoryMappedArray::eModeAppend) return m_nTratti + m_coda.size();
+    if (m_stato == MemoryMappedArray::eModeAppend)
+        return m_nTratti + m_valori.size() + m_record.size() + (m_inAttesa ? 1 : 0);
     return m_storeIntegro ? m_nTratti : 0;
 }
 
@@ -258,8 +298,6 @@ u64 CParsedChannel::Caricati() const {
 void CParsedChannel::Carica(int mode, u64& n) {
     Dimentica();
     if (m_stato == MemoryMappedArray::eModeAppend && !Scarica()) LogNoMem();
-    m_coda.clear();
-    m_coda.shrink_to_fit();
     m_stato = mode;
     m_storeIntegro = true;
     if (m_store) {
@@ -273,8 +311,6 @@ void CParsedChannel::Carica(int mode, u64& n) {
 void CParsedChannel::Chiudi() {
     Dimentica();
     if (m_stato == MemoryMappedArray::eModeAppend && !Scarica()) LogNoMem();
-    m_coda.clear();
-    m_coda.shrink_to_fit();
     if (m_store) m_store->CloseAndFlush();
     m_stato = MemoryMappedArray::eModeClosed;
 }
@@ -322,6 +358,53 @@ bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
     const u64 d = m_spostamento;
     if (d != 0)
         for (u64 i = 0; i < n; ++i) out[i].tempo += d;
+    return true;
+}
+
+// Records [first, first + n) straight into the caller's arrays: times in
+// seconds, shifted.
+bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values) {
+    if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
+        return false;
+    const u64 total = Caricati();
+    if (first > total || n > total - first) return false;
+    if (n == 0) return true;
+    const u64 sposta = m_spostamento;
+    size_t s = static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
+                                                    [](u64 i, const Tratto& t) { return i < t.primo; }) -
+                                   m_tratti.begin() - 1);
+    std::vector<Rec> recs;
+    while (n > 0) {
+        const Tratto& t = m_tratti[s];
+        const u64 da = first - t.primo;
+        const u64 k = t.n - da < n ? t.n - da : n;
+        for (u64 i = 0; i < k;) {
+            const u64 m = k - i < kBlocco ? k - i : kBlocco;
+            if (t.regolare) {
+                if (m_valoriLetti.size() < kBlocco) m_valoriLetti.resize(kBlocco);
+                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), m_valoriLetti.data()))
+                    return false;
+                u64 tempo = t.t0 + (da + i) * t.dt + sposta;
+                for (u64 j = 0; j < m; ++j, tempo += t.dt) {
+                    times[i + j] = static_cast<double>(tempo) * 1e-6;
+                    values[i + j] = static_cast<double>(m_valoriLetti[j]);
+                }
+            } else {
+                if (recs.size() < m) recs.resize(static_cast<size_t>(m));
+                if (!LeggiByte(t.offset + (da + i) * sizeof(Rec), m * sizeof(Rec), recs.data())) return false;
+                for (u64 j = 0; j < m; ++j) {
+                    times[i + j] = static_cast<double>(recs[j].tempo + sposta) * 1e-6;
+                    values[i + j] = static_cast<double>(recs[j].valore);
+                }
+            }
+            i += m;
+        }
+        times += k;
+        values += k;
+        first += k;
+        n -= k;
+        ++s;
+    }
     return true;
 }
 
@@ -387,70 +470,72 @@ void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
     m_ultimaVoce->second += volte;
 }
 
-// The records go straight into the queue; the state afterwards is what
-// AddValore of each value would leave.
+// The values go straight into the stretch being built; the state afterwards
+// is what AddValore of each value would leave.
 u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
     Rec* last = Ultimo();
     const bool aveva = last != nullptr;
     const Rec vecchio = aveva ? *last : Rec();
-    float vMin = m_vMin, vMax = m_vMax;
-    for (u32 i = 0; i < n;) {
-        if (m_coda.size() >= kCoda && !Scarica()) {
-            Dimentica();
-            LogNoMem();
-            return kNoMemory;
-        }
-        const size_t base = m_coda.size();
-        const u32 k = static_cast<u32>(std::min<u64>(kCoda - base, n - i));
-        try {
-            if (m_coda.capacity() < base + k)
-                m_coda.reserve(std::min(kCoda, std::max<size_t>(base + k, 2 * m_coda.capacity())));
-            m_coda.resize(base + k);
-        } catch (...) {
-            Dimentica();
-            LogNoMem();
-            return kNoMemory;
-        }
-        Rec* r = m_coda.data() + base;
-        const u64 tPrimo = t0 + static_cast<u64>(i) * dt;
-        u64 t = tPrimo;
-        for (u32 j = 0; j < k; ++j, t += dt) {
-            const float v = values[i + j];
-            r[j].tempo = t;
-            r[j].valore = v;
-            if (v > vMax) vMax = v;
-            if (v < vMin) vMin = v;
-        }
-        // Kept current stretch by stretch, so that a failure on the next one
-        // leaves the state of what was stored.
-        u64 intervalli = k;
-        if (i == 0) {
-            if (aveva) Conta(tPrimo - vecchio.tempo);
-            --intervalli;
-        }
-        if (intervalli > 0) {
-            if (m_haVoce && m_ultimaVoce->first == dt)
-                m_ultimaVoce->second += intervalli;
-            else
-                ContaNuovo(dt, intervalli);
-        }
-        i += k;
-        const u64 tUltimo = t - dt;
-        NotaTempo(tPrimo);
-        m_ultimoTempo = tUltimo;
-        if (tUltimo > m_tMax) m_tMax = tUltimo;
-        if (tPrimo < m_tMin) m_tMin = tPrimo;
-        m_vMin = vMin;
-        m_vMax = vMax;
-        m_hasLast = true;
-        m_lastPtr = &m_coda.back();
-        if (i >= 2) {
-            m_hasPrev = true;
-            m_prev = Rec(tUltimo - dt, values[i - 2]);
+    bool ok = true;
+    if (m_inAttesa) {
+        ok = Consegna(m_ultimo);
+        m_inAttesa = false;
+    }
+    // Every value but the last joins the stretch; the last one waits.
+    const u32 fine = n - 1;
+    for (u32 i = 0; ok && i < fine;) {
+        const u64 t = t0 + static_cast<u64>(i) * dt;
+        if (!m_valori.empty() && dt == m_dt && t == m_t0 + m_valori.size() * m_dt) {
+            if (m_valori.size() >= kTrattoMassimo) {
+                ok = ChiudiTratto();
+                m_t0 = t;
+            }
+            const u32 k = static_cast<u32>(std::min<u64>(fine - i, kTrattoMassimo - m_valori.size()));
+            try {
+                m_valori.insert(m_valori.end(), values + i, values + i + k);
+            } catch (...) {
+                ok = false;
+            }
+            i += k;
         } else {
-            m_hasPrev = aveva;
-            m_prev = vecchio;
+            ok = Consegna(Rec(t, values[i]));
+            ++i;
         }
+    }
+    if (!ok) {
+        Dimentica();
+        LogNoMem();
+        return kNoMemory;
+    }
+    float vMin = m_vMin, vMax = m_vMax;
+    for (u32 i = 0; i < n; ++i) {
+        const float v = values[i];
+        if (v > vMax) vMax = v;
+        if (v < vMin) vMin = v;
+    }
+    m_vMin = vMin;
+    m_vMax = vMax;
+    const u64 tUltimo = t0 + static_cast<u64>(fine) * dt;
+    m_ultimo = Rec(tUltimo, values[fine]);
+    m_inAttesa = true;
+    m_hasLast = true;
+    if (n >= 2) {
+        m_hasPrev = true;
+        m_prev = Rec(tUltimo - dt, values[n - 2]);
+    } else {
+        m_hasPrev = aveva;
+        m_prev = vecchio;
+    }
+    NotaTempo(t0);
+    m_ultimoTempo = tUltimo;
+    if (tUltimo > m_tMax) m_tMax = tUltimo;
+    if (t0 < m_tMin) m_tMin = t0;
+    if (aveva) Conta(t0 - vecchio.tempo);
+    if (n >= 2) {
+        if (m_haVoce && m_ultimaVoce->first == dt)
+            m_ultimaVoce->second += n - 1;
+        else
+            ContaNuovo(dt, n - 1);
     }
     return kStored;
 }
@@ -519,7 +604,6 @@ u32 CParsedChannel::AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values) {
         if (t < tMin) tMin = t;
     }
     m_hasLast = last != nullptr;
-    m_lastPtr = last;
     m_hasPrev = hasPrev;
     m_prev = prev;
     m_ultimoTempo = ultimoTempo;
@@ -555,7 +639,6 @@ u32 CParsedChannel::AddValore(u64 t, float v) {
     m_hasPrev = last != nullptr;
     m_prev = vecchio;
     m_hasLast = true;
-    m_lastPtr = el;
     if (m_hasPrev) Conta(t - vecchio.tempo);
     if (v > m_vMax) m_vMax = v;
     if (v < m_vMin) m_vMin = v;
@@ -586,7 +669,6 @@ void CParsedChannel::AddValori(u64 t0, u64 dt, u32 n, const float* values) {
     m_hasPrev = hadLast;
     m_prev = vecchio;
     m_hasLast = ultimo != nullptr;
-    m_lastPtr = ultimo;
     u64 fine = t0 + static_cast<u64>(n) * dt;
     if (fine > m_tMax) m_tMax = fine;
     if (t0 < m_tMin) m_tMin = t0;
@@ -657,17 +739,7 @@ u64 CParsedChannel::GetValori_dd_non_alloc(double* times, double* values, s32 n)
     u64 count = 0;
     Carica(MemoryMappedArray::eModeStreamRead, count);
     if (static_cast<s64>(n) < static_cast<s64>(count) || count == 0) return 0;
-    std::vector<Rec> buf(static_cast<size_t>(count < kBlocco ? count : kBlocco));
-    for (u64 i = 0; i < count;) {
-        const u64 k = count - i < kBlocco ? count - i : kBlocco;
-        if (!Leggi(i, k, buf.data())) return 0;
-        for (u64 j = 0; j < k; ++j) {
-            times[i + j] = static_cast<double>(buf[j].tempo) * 1e-6;
-            values[i + j] = static_cast<double>(buf[j].valore);
-        }
-        i += k;
-    }
-    return count;
+    return CopiaDoppi(0, count, times, values) ? count : 0;
 }
 
 u64 CParsedChannel::GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times, double* values, s32 n) {
@@ -680,16 +752,7 @@ u64 CParsedChannel::GetValoriFromTo_dd_non_alloc(u64 from, u64 to, double* times
         if (!PrimoDa(from, count, a) || !PrimoDa(to, count, b)) return 0;
         if (b <= a) return 0;
         const u64 copia = b - a < cap ? b - a : cap;
-        std::vector<Rec> buf(static_cast<size_t>(copia < kBlocco ? copia : kBlocco));
-        for (u64 i = 0; i < copia;) {
-            const u64 k = copia - i < kBlocco ? copia - i : kBlocco;
-            if (!Leggi(a + i, k, buf.data())) return 0;
-            for (u64 j = 0; j < k; ++j) {
-                times[i + j] = static_cast<double>(buf[j].tempo) * 1e-6;
-                values[i + j] = static_cast<double>(buf[j].valore);
-            }
-            i += k;
-        }
+        if (!CopiaDoppi(a, copia, times, values)) return 0;
         return b - a;
     }
     Sequenza s(count, [this](u64 f, u64 k, Rec* o) { return Leggi(f, k, o); });

@@ -189,7 +189,7 @@ class CParsedChannel : public IVqChannel {
     void CreaStore(const std::string& beside);
     void RimuoviStore();
     Rec* Spingi();
-    Rec* Ultimo() const { return m_hasLast ? m_lastPtr : nullptr; }
+    Rec* Ultimo() { return m_hasLast ? &m_ultimo : nullptr; }
     const Rec* Precedente() const { return m_hasPrev ? &m_prev : nullptr; }
     // Records held right now (0 while closed).
     u64 Caricati() const;
@@ -199,18 +199,18 @@ class CParsedChannel : public IVqChannel {
     void Dimentica() {
         m_hasLast = false;
         m_hasPrev = false;
-        m_lastPtr = nullptr;
     }
-    // Moves the records waiting in m_coda to the store; false (m_coda kept)
-    // when they cannot be kept.
+    bool Consegna(const Rec& r);
+    bool ChiudiTratto();
     bool Scarica();
-    bool AggiungiTratto(const Rec* r, u64 n, bool regolare);
+    bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt);
     bool ScriviByte(const void* p, u64 n);
     bool LeggiByte(u64 offset, u64 n, void* out);
     // Records [first, first + n) of the open store, times shifted.
     bool Leggi(u64 first, u64 n, Rec* out);
     // The same, times as stored.
     bool LeggiGrezzi(u64 first, u64 n, Rec* out);
+    bool CopiaDoppi(u64 first, u64 n, double* times, double* values);
     // First index in [0, n) whose time is not below t (records in time order).
     bool PrimoDa(u64 t, u64 n, u64& pos);
     void NotaTempo(u64 t) {
@@ -239,21 +239,28 @@ class CParsedChannel : public IVqChannel {
     std::vector<u8> m_memByte;
     int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
     bool m_storeIntegro = true;  // the reopened store holds what was written
-    std::vector<Rec> m_coda;     // appended, not yet in the store
+    // The stretch being built: values from m_t0 on every m_dt, or uneven
+    // records whose last m_corsa are evenly spaced (every m_dt).
+    std::vector<float> m_valori;
+    std::vector<Rec> m_record;
+    u64 m_t0 = 0;
+    u64 m_dt = 0;
+    u64 m_corsa = 0;
     std::vector<Tratto> m_tratti;
     u64 m_nTratti = 0;     // records in the stretches
     u64 m_byteTratti = 0;  // store bytes of the stretches
     std::vector<float> m_valoriLetti;
-    std::vector<float> m_valoriScritti;
     std::string m_name;
     std::string m_units;
     int m_numDec;
     bool m_numDecSet;
     float m_frequenza;
     u64 m_intervallo;
-    // The last appended record (valid until the next append) and a copy of
-    // the one before it.
-    Rec* m_lastPtr = nullptr;
+    // The last appended record, not yet in the stretch (m_inAttesa), and a
+    // copy of the one before it; m_hasLast: the checks of the next append
+    // see them.
+    Rec m_ultimo;
+    bool m_inAttesa = false;
     Rec m_prev;
     bool m_hasLast = false;
     bool m_hasPrev = false;

@@ -199,3 +199,34 @@ TEST_F(MmaStreamTest, IncompleteTailCountsNothing) {
 }
 
 }  // namespace
+
+// Blocks appended whole, small ones buffered and large ones written as they
+// are, keep their order; when the file takes no write they stay in memory.
+TEST_F(MmaStreamTest, AppendElementsKeepsEveryBlockInOrder) {
+    const std::vector<u64> sizes = {1, 5, 4096, 65535, 65536, 3, 262144, 262145, 7, 100000, 1};
+    std::string all;
+    for (u64 n : sizes) all += Records(all.size() / 12, n);
+    for (const char* path : {"file", "/dev/full"}) {
+        const bool full = path[0] == '/';
+        if (full && !Exists(path)) continue;
+        const std::string p = full ? std::string(path) : P(path);
+        MMA a(p, 12, MMA::eModeAppendStream, false);
+        a.SetScratch(true);
+        u64 at = 0;
+        for (u64 n : sizes) {
+            ASSERT_TRUE(a.AppendElements(reinterpret_cast<const u8*>(all.data()) + at * 12, n))
+                << path << " " << n;
+            at += n;
+        }
+        EXPECT_TRUE(a.AppendElements(nullptr, 0));
+        EXPECT_EQ(a.GetTotalSize(), at) << path;
+        EXPECT_EQ(a.CloseAndFlush(), !full) << path;
+        u8* base = nullptr;
+        ASSERT_TRUE(a.ReinitWithMode(MMA::eModeStreamRead, base)) << path;
+        EXPECT_EQ(ReadBack(a, 0, at), all) << path;
+        if (!full) {
+            EXPECT_EQ(Read(p), all);
+        }
+        EXPECT_FALSE(a.AppendElements(reinterpret_cast<const u8*>(all.data()), 1)) << "not appending";
+    }
+}
