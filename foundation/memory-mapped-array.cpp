@@ -448,6 +448,24 @@ bool MemoryMappedArray::WriteElements(u64 first, u64 n, const u8* in) {
     return true;
 }
 
+// Mode 6: room in the buffer for `more` bytes after those in use; the
+// buffer doubles, up to a chunk while it is written out in chunks.
+bool MemoryMappedArray::MakeRoom(u64 more) {
+    if (m_buffer.size() - m_used >= more) return true;
+    u64 want = m_buffer.size() * 2;
+    if (want < 4096) want = 4096;
+    if (!m_inMemory && want > kChunk && m_used + more <= kChunk) want = kChunk;
+    if (want < m_used + more) want = m_used + more;
+    try {
+        m_buffer.resize(static_cast<size_t>(want));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
 bool MemoryMappedArray::PushBackNewElement(u8*& element) {
     element = nullptr;
     if (m_elementSize == 0) return false;
@@ -456,19 +474,7 @@ bool MemoryMappedArray::PushBackNewElement(u8*& element) {
         const u64 es = m_elementSize;
         if (m_used + es > m_buffer.size()) {
             if (!m_inMemory && m_used > 0 && m_used + es > kChunk) FlushChunk();
-            if (m_used + es > m_buffer.size()) {
-                u64 want = m_buffer.size() * 2;
-                if (want < 4096) want = 4096;
-                if (!m_inMemory && want > kChunk && m_used < kChunk) want = kChunk;
-                if (want < m_used + es) want = m_used + es;
-                try {
-                    m_buffer.resize(static_cast<size_t>(want));
-                } catch (const std::bad_alloc&) {
-                    return false;
-                } catch (const std::length_error&) {
-                    return false;
-                }
-            }
+            if (!MakeRoom(es)) return false;
         }
         m_base = m_buffer.data();
         element = m_base + m_used;
@@ -509,19 +515,7 @@ bool MemoryMappedArray::AppendElements(const u8* in, u64 n) {
         }
         PullIntoMemory();
     }
-    if (m_buffer.size() - m_used < bytes) {
-        u64 want = m_buffer.size() * 2;
-        if (want < 4096) want = 4096;
-        if (!m_inMemory && want > kChunk && m_used + bytes <= kChunk) want = kChunk;
-        if (want < m_used + bytes) want = m_used + bytes;
-        try {
-            m_buffer.resize(static_cast<size_t>(want));
-        } catch (const std::bad_alloc&) {
-            return false;
-        } catch (const std::length_error&) {
-            return false;
-        }
-    }
+    if (!MakeRoom(bytes)) return false;
     std::memcpy(m_buffer.data() + m_used, in, static_cast<size_t>(bytes));
     m_used += bytes;
     m_base = m_buffer.data();

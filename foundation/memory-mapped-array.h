@@ -86,6 +86,7 @@ class MemoryMappedArray {
     const std::vector<u8>* StreamData() const;
     u64 StreamBytes() const;
     bool FlushChunk();
+    bool MakeRoom(u64 more);
     bool PullIntoMemory();
     bool WriteBackWhole();
 
