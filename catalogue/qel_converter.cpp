@@ -226,38 +226,98 @@ bool qelConvCanCallNoVerif(const c_qel_converter* st) {
     return st != nullptr && st->gest != nullptr;
 }
 
-float qelConvGetValFloatNoVerif(const c_qel_converter* st, const void* record) {
-    if (st == nullptr || st->gest == nullptr) return 0.0f;
-    u8 err = 0;
-    return st->gest(st, static_cast<const u8*>(record) + st->offset, &err);
-}
-
 namespace {
 
 // The integer decoders without their calls: a reserved marker gives 0, any
-// other raw value raw * scale + offset.
+// other raw value raw * scale + offset. Every value is computed and the
+// marker test only masks its bits to +0, so the loops have no branch on the
+// data (and vectorize); a packed block (stride of one value) is walked with a
+// fixed step.
+inline float Azzera(float v, bool zero) {
+    u32 b;
+    std::memcpy(&b, &v, sizeof b);
+    b &= static_cast<u32>(zero) - 1u;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline bool Riservato(T raw) {
+    if (sizeof(T) == 4) {
+        const u32 r = static_cast<u32>(raw);
+        return r - 0xFFFFCFFDu <= 2u;
+    }
+    if (sizeof(T) == 2) {
+        const u16 r = static_cast<u16>(raw);
+        return static_cast<u16>(r - 0xCFFDu) <= 2u;
+    }
+    return false;
+}
+
+template <typename T>
+inline float Intero(const u8* p, float scale, float offset) {
+    const T raw = qel_lettura::Leggi<T>(p);
+    return Azzera(static_cast<float>(raw) * scale + offset, Riservato(raw));
+}
+
 template <typename T>
 void DecodificaInteri(const u8* p, u32 count, u64 stride, float scale, float offset, float* out) {
-    for (u32 i = 0; i < count; ++i, p += stride) {
-        const T raw = qel_lettura::Leggi<T>(p);
-        if (sizeof(T) == 4) {
-            const u32 r = static_cast<u32>(raw);
-            if (r >= 0xFFFFCFFDu && r <= 0xFFFFCFFFu) {
-                out[i] = 0.0f;
-                continue;
-            }
-        } else if (sizeof(T) == 2) {
-            const u16 r = static_cast<u16>(raw);
-            if (r >= 0xCFFDu && r <= 0xCFFFu) {
-                out[i] = 0.0f;
-                continue;
-            }
-        }
-        out[i] = static_cast<float>(raw) * scale + offset;
+    if (stride == sizeof(T)) {
+        for (u32 i = 0; i < count; ++i) out[i] = Intero<T>(p + i * sizeof(T), scale, offset);
+        return;
     }
+    for (u32 i = 0; i < count; ++i, p += stride) out[i] = Intero<T>(p, scale, offset);
+}
+
+// Non-finite floats give 0.
+inline float Reale(const u8* p, float scale, float offset) {
+    const u32 bits = qel_lettura::LeggiU32(p);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return Azzera(v * scale + offset, (bits & 0x7F800000u) == 0x7F800000u);
+}
+
+void DecodificaReali(const u8* p, u32 count, u64 stride, float scale, float offset, float* out) {
+    if (stride == sizeof(float)) {
+        for (u32 i = 0; i < count; ++i) out[i] = Reale(p + i * sizeof(float), scale, offset);
+        return;
+    }
+    for (u32 i = 0; i < count; ++i, p += stride) out[i] = Reale(p, scale, offset);
+}
+
+// The two infinities give 0.
+inline float Mezzo(const u8* p, float scale, float offset) {
+    const u16 h = qel_lettura::LeggiU16(p);
+    return Azzera(qelF16decompressInline(h) * scale + offset, (h & 0x7FFFu) == 0x7C00u);
+}
+
+void DecodificaMezzi(const u8* p, u32 count, u64 stride, float scale, float offset, float* out) {
+    if (stride == sizeof(u16)) {
+        for (u32 i = 0; i < count; ++i) out[i] = Mezzo(p + i * sizeof(u16), scale, offset);
+        return;
+    }
+    for (u32 i = 0; i < count; ++i, p += stride) out[i] = Mezzo(p, scale, offset);
 }
 
 }  // namespace
+
+float qelConvGetValFloatNoVerif(const c_qel_converter* st, const void* record) {
+    if (st == nullptr || st->gest == nullptr) return 0.0f;
+    const u8* p = static_cast<const u8*>(record) + st->offset;
+    const qel_gest_fn g = st->gest;
+    // The plain formats by the block decoders' steps, without the call.
+    const s_converter_data* cd = qelConvGetConvData(st);
+    if (g == gest_u16) return Intero<u16>(p, cd->scale, cd->offset);
+    if (g == gest_s16) return Intero<s16>(p, cd->scale, cd->offset);
+    if (g == gest_u8) return Intero<u8>(p, cd->scale, cd->offset);
+    if (g == gest_f16_diretto) return Mezzo(p, cd->scale, cd->offset);
+    if (g == gest_u32) return Intero<u32>(p, cd->scale, cd->offset);
+    if (g == gest_s32) return Intero<s32>(p, cd->scale, cd->offset);
+    if (g == gest_float_diretto) return Reale(p, cd->scale, cd->offset);
+    if (g == gest_s8) return Intero<s8>(p, cd->scale, cd->offset);
+    u8 err = 0;
+    return g(st, p, &err);
+}
 
 void qelConvGetValoriFloatNoVerif(const c_qel_converter* st, const void* records, u32 count, u64 stride,
                                   float* out) {
@@ -276,21 +336,8 @@ void qelConvGetValoriFloatNoVerif(const c_qel_converter* st, const void* records
     if (g == gest_u16) return DecodificaInteri<u16>(p, count, stride, scale, offset, out);
     if (g == gest_s8) return DecodificaInteri<s8>(p, count, stride, scale, offset, out);
     if (g == gest_u8) return DecodificaInteri<u8>(p, count, stride, scale, offset, out);
-    if (g == gest_float_diretto) {
-        for (u32 i = 0; i < count; ++i, p += stride) {
-            float v;
-            std::memcpy(&v, p, sizeof v);
-            out[i] = std::isfinite(v) ? v * scale + offset : 0.0f;
-        }
-        return;
-    }
-    if (g == gest_f16_diretto) {
-        for (u32 i = 0; i < count; ++i, p += stride) {
-            const u16 h = qel_lettura::LeggiU16(p);
-            out[i] = (h == 0x7C00u || h == 0xFC00u) ? 0.0f : qelF16decompress(h) * scale + offset;
-        }
-        return;
-    }
+    if (g == gest_float_diretto) return DecodificaReali(p, count, stride, scale, offset, out);
+    if (g == gest_f16_diretto) return DecodificaMezzi(p, count, stride, scale, offset, out);
     for (u32 i = 0; i < count; ++i, p += stride) {
         u8 err = 0;
         out[i] = g(st, p, &err);

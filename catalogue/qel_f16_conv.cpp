@@ -45,18 +45,5 @@ u16 qelF16compress(float value) {
 }
 
 float qelF16decompress(u16 half) {
-    const u32 h = half;
-    const u32 sign = (h & 0x8000u) << 16;
-    const u32 e = (h >> 10) & 0x1Fu;
-    const u32 m = h & 0x3FFu;
-
-    const u32 is_sub = Mask(e == 0);
-    const u32 is_top = Mask(e == 31);
-
-    const u32 normal = ((e + 112u) << 23) | (m << 13);
-    const u32 top = 0x7F800000u | (m << 13);
-    const u32 sub = BitsOf(static_cast<float>(m) * 5.9604644775390625e-08f);  // m x 2^-24
-
-    const u32 r = (normal & ~is_sub & ~is_top) | (sub & is_sub) | (top & is_top);
-    return FloatOf(sign | r);
+    return qelF16decompressInline(half);
 }

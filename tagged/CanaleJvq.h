@@ -60,10 +60,10 @@ class CCanaleJvq : public IConverter, public SStatMisura {
     virtual int ConvertiAndAddValori(u64 firstTime, u32 count, const u8* samples);
 
     // Counting is left to a separate statistics object.
-    void IncrNumS() override {}
-    void IncrNumM() override {}
-    void IncrNumA() override {}
-    void IncrNumG() override {}
+    void IncrNumS() final {}
+    void IncrNumM() final {}
+    void IncrNumA() final {}
+    void IncrNumG() final {}
 
     // Copies the 112 bytes of a descriptor; a kept converter that would read
     // past the new sample size is dropped.

@@ -51,7 +51,11 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
       m_wip(sink),
       m_livello(kLivelloNonAperto),
       m_logSplitRipetuti(0),
-      m_contaNonPrevisto(0) {
+      m_contaNonPrevisto(0),
+      m_stepDa(0),
+      m_stepA(0),
+      m_stepValore(0),
+      m_tabellaValida(false) {
     for (CGPSSamples*& g : m_tracceGps) g = nullptr;
     try {
         m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeReadRandom, false));
@@ -96,9 +100,55 @@ void CParserQeL_2Gv4::SvuotaEventualiTagDiDebug() {
     m_tagDiDebug.clear();
 }
 
-u32 CParserQeL_2Gv4::StepDi(const u8* p) const {
-    if (m_dim == 0) return 0;
-    return static_cast<u32>(static_cast<double>(Offset(p)) * 100.0 / static_cast<double>(m_dim) + 0.5);
+namespace {
+
+u32 Step(u64 offset, u32 dim) {
+    return static_cast<u32>(static_cast<double>(offset) * 100.0 / static_cast<double>(dim) + 0.5);
+}
+
+}  // namespace
+
+u32 CParserQeL_2Gv4::StepDiCalcolato(u64 offset) const {
+    const u32 s = Step(offset, m_dim);
+    if (offset >= m_dim) return s;
+    // Step is non-decreasing in the offset: bisect for the first offset of
+    // this step and the first of a higher one (Step(2 * dim) is 200).
+    u64 da = 0, a = offset;
+    while (da < a) {
+        const u64 m = da + (a - da) / 2;
+        if (Step(m, m_dim) >= s)
+            a = m;
+        else
+            da = m + 1;
+    }
+    m_stepDa = da;
+    da = offset + 1;
+    a = 2 * static_cast<u64>(m_dim);
+    while (da < a) {
+        const u64 m = da + (a - da) / 2;
+        if (Step(m, m_dim) > s)
+            a = m;
+        else
+            da = m + 1;
+    }
+    m_stepA = da;
+    m_stepValore = s;
+    return s;
+}
+
+void CParserQeL_2Gv4::AggiornaTabellaCanali(bool inUso) {
+    m_tabellaCanali.clear();
+    m_tabellaValida = false;
+    if (!inUso) return;
+    try {
+        if (!m_mappaCanali.empty())
+            m_tabellaCanali.assign(static_cast<size_t>(m_mappaCanali.rbegin()->first) + 1, nullptr);
+    } catch (...) {
+        m_tabellaCanali.clear();
+        return;  // the map is searched instead
+    }
+    for (const auto& kv : m_mappaCanali) m_tabellaCanali[kv.first] = kv.second;
+    m_tabellaValida = true;
 }
 
 int CParserQeL_2Gv4::ParsaFile() {
@@ -140,7 +190,10 @@ int CParserQeL_2Gv4::ParsaFile() {
     int risultato = 0;
     bool scansioneFallita = false;  // writes neither the report nor the dumps
     try {
-        if (!scanner->FindAllTagPtrAnyNameConHelper(m_inizio, m_dim, this)) {
+        AggiornaTabellaCanali(true);
+        const bool scansioneCompleta = scanner->FindAllTagPtrAnyNameConHelper(m_inizio, m_dim, this);
+        AggiornaTabellaCanali(false);
+        if (!scansioneCompleta) {
             qel::LogText(LOG_ERR, "ERROR: Bad something");
             scansioneFallita = true;
         } else if (m_numTag == 0) {
@@ -212,6 +265,7 @@ int CParserQeL_2Gv4::ParsaFile() {
         SvuotaGruppi();
         SvuotaCan();
     } catch (...) {
+        AggiornaTabellaCanali(false);
         qel::LogText(LOG_ERR, "ERROR: Exception caught!");
         try {
             SvuotaCanali();

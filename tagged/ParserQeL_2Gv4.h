@@ -21,6 +21,7 @@ class IGestInfoWIP;
 class MemoryMappedArray;
 class CCanaleJvq;
 struct SAcquisDesc;
+struct SElencoCanali;
 struct SGruppo;
 struct SCan;
 
@@ -168,8 +169,28 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
         return static_cast<u64>(reinterpret_cast<std::uintptr_t>(p) -
                                 reinterpret_cast<std::uintptr_t>(m_inizio));
     }
-    // Progress step of a position in the file image.
-    u32 StepDi(const u8* p) const;
+    // Progress step of a position in the file image. The step is a
+    // non-decreasing function of the offset, so the run of offsets that share
+    // the last step computed is kept and answered without arithmetic.
+    u32 StepDi(const u8* p) const {
+        if (m_dim == 0) return 0;
+        const u64 o = Offset(p);
+        if (o >= m_stepDa && o < m_stepA) return m_stepValore;
+        return StepDiCalcolato(o);
+    }
+    u32 StepDiCalcolato(u64 offset) const;
+
+    // Channel of a sample record. While the file is scanned the channel map
+    // changes only with a "CNF" tag, and a direct table by number mirrors
+    // it; outside the scan the map is searched.
+    CCanaleJvq* CanaleDelRecord(u16 number) {
+        if (!m_tabellaValida) return TrovaCanale(number);
+        return number < m_tabellaCanali.size() ? m_tabellaCanali[number] : nullptr;
+    }
+    // Entry i of a group or descriptor, as SElencoCanali::GetCanale finds it.
+    CCanaleJvq* CanaleDellaVoce(const SElencoCanali& list, u32 i);
+    // Fills the table from the map and marks it in use; off drops it.
+    void AggiornaTabellaCanali(bool inUso);
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
     std::unique_ptr<MemoryMappedArray> m_file;
@@ -207,4 +228,10 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     std::map<std::string, STagDiDebug> m_tagDiDebug;
     u32 m_logSplitRipetuti;  // "Repeating split" lines logged in this parse
     u32 m_contaNonPrevisto;  // "Not supposed to be here!" lines logged in this parse
+    // Offsets [m_stepDa, m_stepA) all have progress step m_stepValore.
+    mutable u64 m_stepDa;
+    mutable u64 m_stepA;
+    mutable u32 m_stepValore;
+    std::vector<CCanaleJvq*> m_tabellaCanali;  // by channel number, up to the highest in the map
+    bool m_tabellaValida;
 };

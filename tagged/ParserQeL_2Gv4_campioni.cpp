@@ -14,8 +14,38 @@ namespace {
 const u32 kStop = 0xFFFFFFFFu;
 const u32 kRifiutato = 1;
 const u64 kFinestra = 60000000;  // us: the clock window around the last time
+const u32 kAnticipo = 4096;      // bytes prefetched ahead of the record being read
+
+// Record counters; a channel that is its own statistics object counts
+// nothing (its counters are final and empty), so the call is skipped.
+inline void ContaRecordS(CCanaleJvq* c) {
+    SStatMisura* s = c->GetStat();
+    if (s != static_cast<SStatMisura*>(c)) s->IncrNumS();
+}
+inline void ContaRecordM(CCanaleJvq* c) {
+    SStatMisura* s = c->GetStat();
+    if (s != static_cast<SStatMisura*>(c)) s->IncrNumM();
+}
+inline void ContaRecordG(CCanaleJvq* c) {
+    SStatMisura* s = c->GetStat();
+    if (s != static_cast<SStatMisura*>(c)) s->IncrNumG();
+}
+inline void ContaRecordA(CCanaleJvq* c) {
+    SStatMisura* s = c->GetStat();
+    if (s != static_cast<SStatMisura*>(c)) s->IncrNumA();
+}
 
 }  // namespace
+
+CCanaleJvq* CParserQeL_2Gv4::CanaleDellaVoce(const SElencoCanali& list, u32 i) {
+    if (!m_tabellaValida) return list.GetCanale(i, m_mappaCanali);
+    if (i >= list.GetNumCanali()) return nullptr;
+    const SVoceCanale& v = list.GetVoce(i);
+    if (!v.trovato) return nullptr;
+    CCanaleJvq* c = CanaleDelRecord(v.numero);
+    if (!c || c->GetDimCampione() != v.dim) return nullptr;
+    return c;
+}
 
 void CParserQeL_2Gv4::RegistraErrore(std::vector<u64>& list, const u8* at) {
     RegistraErroreInLista(list, Offset(at));
@@ -39,6 +69,9 @@ u32 CParserQeL_2Gv4::MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) {
     const u8* const fine = buffer + size;
     const u8* p = inizio;
     while (p < fine) {
+        // The records are read in file order: ask for the bytes a little
+        // ahead (a hint only, it reads nothing).
+        if (static_cast<u64>(fine - p) > kAnticipo) __builtin_prefetch(p + kAnticipo);
         u32 r = 0;
         if (*p == '(' && p + 1 < fine) {
             switch (p[1]) {
@@ -96,7 +129,7 @@ u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* b
         RegistraErrore(m_errS, at);
         return kRifiutato;
     }
-    CCanaleJvq* c = TrovaCanale(record->GetNumero());
+    CCanaleJvq* c = CanaleDelRecord(record->GetNumero());
     if (!c) {
         RegistraErrore(m_errS, at);
         return kRifiutato;
@@ -113,7 +146,7 @@ u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* b
         c->GetStat()->AddErrClk(Offset(at));
         return static_cast<u32>(lun);
     }
-    c->GetStat()->IncrNumS();
+    ContaRecordS(c);
     if (t > m_ultimoTempo) m_ultimoTempo = t;
     m_quando->FoundSampleS(tMs, c->GetNomeDescrittore());
     if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValori()), at)) return kStop;
@@ -128,7 +161,7 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
         RegistraErrore(m_errM, at);
         return kRifiutato;
     }
-    CCanaleJvq* c = TrovaCanale(record->GetNumero());
+    CCanaleJvq* c = CanaleDelRecord(record->GetNumero());
     if (!c) {
         RegistraErrore(m_errM, at);
         return kRifiutato;
@@ -146,7 +179,7 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
         c->GetStat()->AddErrClk(Offset(at));
         return static_cast<u32>(lun);
     }
-    c->GetStat()->IncrNumM();
+    ContaRecordM(c);
     if (!EsitoAggiunta(c, c->ConvertiAndAddValori(t, count, record->GetPtrValori()), at)) return kStop;
     if (count > 0) {
         const u64 ultimo = t + static_cast<u64>(count - 1) * c->GetDescrittore().interval_us;
@@ -186,14 +219,14 @@ u32 CParserQeL_2Gv4::InterpretaG(const SInizioCampioneTipoG* record, const u8* b
     u64 offset = 0;
     for (u32 i = 0; i < g->GetNumCanali(); ++i) {
         const SVoceCanale& v = g->GetVoce(i);
-        CCanaleJvq* c = g->GetCanale(i, m_mappaCanali);
+        CCanaleJvq* c = CanaleDellaVoce(*g, i);
         if (!c) {
             // Missing at set-up: no bytes in the record; gone since: its bytes are skipped.
             RegistraErrore(m_errG, at);
             offset += v.dim;
             continue;
         }
-        c->GetStat()->IncrNumG();
+        ContaRecordG(c);
         if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
     }
@@ -230,7 +263,7 @@ u32 CParserQeL_2Gv4::InterpretaA(const SInizioCampioneTipoA* record, const u8* b
     u64 offset = 0;
     for (u32 i = 0; i < d->GetNumCanali(); ++i) {
         const SVoceCanale& v = d->GetVoce(i);
-        CCanaleJvq* c = d->GetCanale(i, m_mappaCanali);
+        CCanaleJvq* c = CanaleDellaVoce(*d, i);
         if (!c) {
             RegistraErrore(m_errA, at);
             offset += v.dim;
@@ -239,7 +272,7 @@ u32 CParserQeL_2Gv4::InterpretaA(const SInizioCampioneTipoA* record, const u8* b
         const u64 ti = t + i * passo;
         if (ti > m_ultimoTempo) m_ultimoTempo = ti;
         m_quando->FoundSampleA(static_cast<u32>(ti / 1000u), numero);
-        c->GetStat()->IncrNumA();
+        ContaRecordA(c);
         if (!EsitoAggiunta(c, c->ConvertiAndAddValore(ti, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
     }

@@ -62,7 +62,9 @@ bool CParserQeL_2Gv4::FoundTag(const STag& tag) {
             else if (t.name == "GRP")
                 grp.push_back(t);
         }
-        if (!GeneraMappeSCanale(chs)) {
+        const bool ok = GeneraMappeSCanale(chs);
+        if (m_tabellaValida) AggiornaTabellaCanali(true);
+        if (!ok) {
             m_wip.FineLivello(m_livello, false);
             return false;
         }
