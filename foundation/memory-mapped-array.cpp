@@ -506,7 +506,7 @@ bool MemoryMappedArray::AppendElements(const u8* in, u64 n) {
     if (n > std::numeric_limits<u64>::max() / es) return false;
     const u64 bytes = n * es;
     // Large blocks go out as they are, after what is buffered.
-    const bool direct = bytes >= kChunk / 4;
+    const bool direct = bytes >= kChunk / 16;
     if (!m_inMemory && m_used > 0 && (direct || m_used + bytes > kChunk)) FlushChunk();
     if (!m_inMemory && m_used == 0 && direct) {
         if (m_fd >= 0 && WriteAllAt(m_fd, in, bytes, m_written)) {

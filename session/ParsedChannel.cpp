@@ -148,7 +148,7 @@ CParsedChannel::~CParsedChannel() {
 namespace {
 
 // Records in a stretch being built, at most.
-constexpr u64 kTrattoMassimo = 21845;
+constexpr u64 kTrattoMassimo = 8192;
 // Evenly spaced records that make a stretch of their own.
 constexpr u64 kCorsaMinima = 32;
 

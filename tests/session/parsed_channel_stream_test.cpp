@@ -306,7 +306,8 @@ TEST(ParsedChannelStream, EvenAndUnevenTimesReadBackExactly) {
     ASSERT_EQ(ch.GetNumValori(), in.size());
     EXPECT_EQ(Copy(ch), in);
 
-    const std::vector<size_t> marks = {0, 1, 2, 33, 34, 35, 100, 21844, 21845, 21846, 40000, in.size() - 2};
+    const std::vector<size_t> marks = {0,    1,    2,     33,    34,    35,     100,          8191,
+                                       8192, 8193, 16384, 21845, 40000, 100000, in.size() - 2};
     for (size_t a : marks) {
         for (size_t b : marks) {
             if (b < a) continue;
