@@ -190,89 +190,68 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
 }
 
 u32 CParserQeL_2Gv4::InterpretaG(const SInizioCampioneTipoG* record, const u8* base, u32 size, const u8* at) {
-    const u8* r = record->Byte();
-    if (!PassoAvanzamento(r, base)) return kStop;
-    const u64 resto = size - static_cast<u64>(r - base);
-    if (resto < SInizioCampioneTipoG::kHeader) {
-        RegistraErrore(m_errG, at);
-        return kRifiutato;
-    }
-    const u16 numero = record->GetNumero();
-    SGruppo* g = TrovaGruppo(numero);
-    if (!g) {
-        RegistraErrore(m_errG, at);
-        return kRifiutato;
-    }
-    const u64 lun = SInizioCampioneTipoG::Lunghezza(g->m_dimTotale);
-    if (resto < lun || !record->ChiudeBene(g->m_dimTotale)) {
-        RegistraErrore(m_errG, at);
-        return kRifiutato;
-    }
-    const u32 tMs = record->GetTempo();
-    const u64 t = static_cast<u64>(tMs) * 1000u;
-    if (ErroreDiClock(t)) {
-        RegistraErrore(m_errG, at);
-        return static_cast<u32>(lun);
-    }
-    if (t > m_ultimoTempo) m_ultimoTempo = t;
-    m_quando->FoundSampleG(tMs, numero);
-    u64 offset = 0;
-    for (u32 i = 0; i < g->GetNumCanali(); ++i) {
-        const SVoceCanale& v = g->GetVoce(i);
-        CCanaleJvq* c = CanaleDellaVoce(*g, i);
-        if (!c) {
-            // Missing at set-up: no bytes in the record; gone since: its bytes are skipped.
-            RegistraErrore(m_errG, at);
-            offset += v.dim;
-            continue;
-        }
-        ContaRecordG(c);
-        if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValore(offset)), at)) return kStop;
-        offset += v.dim;
-    }
-    return static_cast<u32>(lun);
+    return InterpretaElenco(record, base, size, at, true);
 }
 
 u32 CParserQeL_2Gv4::InterpretaA(const SInizioCampioneTipoA* record, const u8* base, u32 size, const u8* at) {
+    return InterpretaElenco(record, base, size, at, false);
+}
+
+// Group (G) and descriptor (A) records: the number names a list of channels
+// whose values follow one another. A group's values share the record's time;
+// a descriptor's are its step apart.
+u32 CParserQeL_2Gv4::InterpretaElenco(const SInizioCampioneTipo8* record, const u8* base, u32 size,
+                                      const u8* at, bool gruppo) {
+    std::vector<u64>& errori = gruppo ? m_errG : m_errA;
     const u8* r = record->Byte();
     if (!PassoAvanzamento(r, base)) return kStop;
     const u64 resto = size - static_cast<u64>(r - base);
-    if (resto < SInizioCampioneTipoA::kHeader) {
-        RegistraErrore(m_errA, at);
+    if (resto < SInizioCampioneTipo8::kHeader) {
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
     const u16 numero = record->GetNumero();
-    SAcquisDesc* d = TrovaAcquisDesc(numero);
-    if (!d) {
-        RegistraErrore(m_errA, at);
+    SAcquisDesc* desc = gruppo ? nullptr : TrovaAcquisDesc(numero);
+    const SElencoCanali* l = gruppo ? static_cast<const SElencoCanali*>(TrovaGruppo(numero)) : desc;
+    if (!l) {
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
-    const u64 lun = SInizioCampioneTipoA::Lunghezza(d->m_dimTotale);
-    if (resto < lun || !record->ChiudeBene(d->m_dimTotale)) {
-        RegistraErrore(m_errA, at);
+    const u64 lun = SInizioCampioneTipo8::Lunghezza(l->m_dimTotale);
+    if (resto < lun || !record->ChiudeBene(l->m_dimTotale)) {
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
     const u32 tMs = record->GetTempo();
     const u64 t = static_cast<u64>(tMs) * 1000u;
     if (ErroreDiClock(t)) {
-        RegistraErrore(m_errA, at);
+        RegistraErrore(errori, at);
         return static_cast<u32>(lun);
     }
     if (t > m_ultimoTempo) m_ultimoTempo = t;
-    const u64 passo = static_cast<u64>(d->getDTsec() * 1000000.0f);
+    u64 passo = 0;
+    if (gruppo)
+        m_quando->FoundSampleG(tMs, numero);
+    else
+        passo = static_cast<u64>(desc->getDTsec() * 1000000.0f);
     u64 offset = 0;
-    for (u32 i = 0; i < d->GetNumCanali(); ++i) {
-        const SVoceCanale& v = d->GetVoce(i);
-        CCanaleJvq* c = CanaleDellaVoce(*d, i);
+    for (u32 i = 0; i < l->GetNumCanali(); ++i) {
+        const SVoceCanale& v = l->GetVoce(i);
+        CCanaleJvq* c = CanaleDellaVoce(*l, i);
         if (!c) {
-            RegistraErrore(m_errA, at);
+            // Missing at set-up: no bytes in the record; gone since: its bytes are skipped.
+            RegistraErrore(errori, at);
             offset += v.dim;
             continue;
         }
         const u64 ti = t + i * passo;
-        if (ti > m_ultimoTempo) m_ultimoTempo = ti;
-        m_quando->FoundSampleA(static_cast<u32>(ti / 1000u), numero);
-        ContaRecordA(c);
+        if (gruppo) {
+            ContaRecordG(c);
+        } else {
+            if (ti > m_ultimoTempo) m_ultimoTempo = ti;
+            m_quando->FoundSampleA(static_cast<u32>(ti / 1000u), numero);
+            ContaRecordA(c);
+        }
         if (!EsitoAggiunta(c, c->ConvertiAndAddValore(ti, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
     }
