@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,16 +33,24 @@ void ScriviFile(const std::string& path, size_t size) {
     f.write(zeri.data(), static_cast<std::streamsize>(zeri.size()));
 }
 
+// A file image of n zero bytes and a parser over it.
+struct Immagine {
+    explicit Immagine(size_t n) {
+        ScriviFile(dir.file("image.bin"), n);
+        probe.reset(new StepProbe(sink, dir.file("image.bin")));
+    }
+    ScratchDir dir;
+    FakeSink sink;
+    std::unique_ptr<StepProbe> probe;
+};
+
 }  // namespace
 
 TEST(ProgressStep, EveryOffsetInEveryOrder) {
     const size_t dimensioni[] = {1, 2, 3, 7, 99, 100, 101, 199, 200, 201, 4099, 65537};
     for (size_t n : dimensioni) {
-        ScratchDir dir;
-        const std::string path = dir.file("image.bin");
-        ScriviFile(path, n);
-        FakeSink sink;
-        StepProbe p(sink, path);
+        Immagine im(n);
+        const StepProbe& p = *im.probe;
         ASSERT_EQ(p.Size(), n);
         // Forward, backward, shuffled, then past the end of the image.
         std::vector<u64> ordine(n);
@@ -58,11 +67,8 @@ TEST(ProgressStep, EveryOffsetInEveryOrder) {
 
 TEST(ProgressStep, AroundEveryStepOfALargeImage) {
     const size_t n = 1000003;
-    ScratchDir dir;
-    const std::string path = dir.file("image.bin");
-    ScriviFile(path, n);
-    FakeSink sink;
-    StepProbe p(sink, path);
+    Immagine im(n);
+    const StepProbe& p = *im.probe;
     ASSERT_EQ(p.Size(), n);
     std::vector<u64> punti;
     for (u64 k = 0; k <= 100; ++k) {
