@@ -15,28 +15,7 @@
 #include "Parser.h"
 #include "qel_gps_conv_utils.h"
 #include "qel_types.h"
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    // Names of the entries of the folder (not recursive), sorted.
-    std::vector<std::string> list() const;
-
-  private:
-    std::string m_path;
-};
-
-bool Exists(const std::string& path);
-bool IsSymlink(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+#include "scratch_dir.h"
 
 // A parser whose ParsaFile runs the test's filler.
 class TestParser : public CParser {

@@ -2,7 +2,6 @@
 // what they own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <syslog.h>
 
 #include <cstring>
@@ -59,11 +58,6 @@ struct Fixture {
         return out;
     }
 };
-
-bool FileExists(const std::string& p) {
-    struct stat st;
-    return !p.empty() && stat(p.c_str(), &st) == 0;
-}
 
 TEST(ChanObject, WithoutConverterEverySampleIsZero) {
     const s_qel_canale d = Desc(kSMPL_FMT_U16, 2, 1000);
@@ -129,18 +123,18 @@ TEST(ChanObject, HandedOverParsedChannelSurvivesTheObject) {
         ch.SetProprietario(false);  // the hand-over
     }
     EXPECT_EQ(pc->GetName(), "Kept");
-    EXPECT_TRUE(store.empty() || FileExists(store));
+    EXPECT_TRUE(store.empty() || Exists(store));
     delete pc;
 
     CParsedChannel* owned = new CParsedChannel("Owned", dir.file("run.jvq"), 4, false);
     const std::string store2 = owned->GetStorePath();
-    ASSERT_TRUE(store2.empty() || FileExists(store2));
+    ASSERT_TRUE(store2.empty() || Exists(store2));
     {
         CCanaleJvq ch;
         ch.SetParsedChannel(owned);
         ch.SetProprietario(true);
     }
-    EXPECT_FALSE(FileExists(store2));
+    EXPECT_FALSE(Exists(store2));
 }
 
 TEST(ChanObject, SmallerSampleDropsAConverterThatReadsMore) {

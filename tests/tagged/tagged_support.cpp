@@ -1,34 +1,11 @@
 #include "tagged_support.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <stdexcept>
 
 #include "GestInfoWIP.h"
 #include "log.h"
 
 namespace {
-
-void RemoveTree(const std::string& path) {
-    DIR* d = opendir(path.c_str());
-    if (d) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n == "." || n == "..") continue;
-            const std::string p = path + "/" + n;
-            struct stat st;
-            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                RemoveTree(p);
-            else
-                unlink(p.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(path.c_str());
-}
 
 std::vector<std::pair<int, std::string>> g_lines;
 
@@ -37,16 +14,6 @@ void Hook(int priority, const char* text) {
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-    char tmpl[] = "/tmp/telvano-tagged-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    m_path = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-    RemoveTree(m_path);
-}
 
 LogCapture::LogCapture() {
     g_lines.clear();

@@ -11,22 +11,8 @@
 
 #include "GestInfoWIP.h"
 #include "ParserQeL_2Gv4.h"
+#include "scratch_dir.h"
 #include "session_writer.h"
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
 
 // Collects the log lines written while it lives.
 class LogCapture {
