@@ -166,6 +166,15 @@ int CParserQeL_2Gv4::ParsaFile() {
         qel::LogText(LOG_ERR, "ERROR: Can't alloc memory");
         return 0;
     }
+    if (m_file && !m_inizio) {
+        // Released after an earlier parse: the same file is read again.
+        u8* base = nullptr;
+        if (m_file->ReinitWithMode(MemoryMappedArray::eModeReadRandom, base)) {
+            const u64 dim = m_file->GetDim();
+            m_inizio = m_file->GetBaseAddress();
+            m_dim = dim <= std::numeric_limits<u32>::max() ? static_cast<u32>(dim) : 0;
+        }
+    }
     if (m_dim == 0) return 0;
     if (!m_inizio) {
         qel::LogText(LOG_ERR, "ERROR: Can't alloc memory");
@@ -278,7 +287,19 @@ int CParserQeL_2Gv4::ParsaFile() {
     }
 
     scanner.reset();
+    RilasciaImmagine();
     m_wip.FineLivello(livello, risultato == 1);
     m_livello = kLivelloNonAperto;
     return risultato;
+}
+
+// Everything read from the image is copied out by the end of a parse: the
+// image and the tags pointing into it go.
+void CParserQeL_2Gv4::RilasciaImmagine() {
+    m_tagIdentMain.clear();
+    m_tagIdentNet.clear();
+    m_tagDataOra.clear();
+    m_tagEcu.clear();
+    if (m_file) m_file->CloseAndFlush();
+    m_inizio = nullptr;
 }

@@ -193,6 +193,7 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     CCanaleJvq* CanaleDellaVoce(const SElencoCanali& list, u32 i);
     // Fills the table from the map and marks it in use; off drops it.
     void AggiornaTabellaCanali(bool inUso);
+    void RilasciaImmagine();
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
     std::unique_ptr<MemoryMappedArray> m_file;

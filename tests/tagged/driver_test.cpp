@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "GestInfoWIP.h"
 #include "tagged_support.h"
@@ -97,4 +98,43 @@ TEST(Driver, ConfigurationAndRecordsLeaveTheOtherTagsAlone) {
     EXPECT_EQ(p.result, 1);
     EXPECT_EQ(p->GetRacerName(), "after");
     EXPECT_EQ(p->GetNumTag(), 2u);
+}
+
+namespace {
+
+class ImageProbe : public CParserQeL_2Gv4 {
+  public:
+    ImageProbe(IGestInfoWIP& sink, const std::string& path)
+        : CParserQeL_2Gv4(sink, path, SAbilitazioneStatistiche(), nullptr) {}
+    bool HoldsImage() const { return m_inizio != nullptr; }
+};
+
+}  // namespace
+
+// The file's image is held for the parse only; a later parse reads the same
+// file again, and a file replaced since is not read.
+TEST(Driver, ImageHeldForTheParseOnly) {
+    Session s;
+    s.Racer("Driver A").Vehicle("Car B").Date(6, 1, 2024).Time(10, 0, 0);
+    ScratchDir dir;
+    ASSERT_TRUE(s.Save(dir.file("run.jvq")));
+    IGestInfoWIP& dummy = IGestInfoWIP::GetReferenceOfDummyGWIP();
+    ImageProbe p(dummy, dir.file("run.jvq"));
+    EXPECT_TRUE(p.HoldsImage());
+    ASSERT_EQ(p.ParsaFile(), 1);
+    EXPECT_FALSE(p.HoldsImage());
+    EXPECT_EQ(p.GetRacerName(), "Driver A");
+    EXPECT_EQ(p.GetVehicleName(), "Car B");
+    EXPECT_EQ(p.ParsaFile(), 1);
+    EXPECT_FALSE(p.HoldsImage());
+    EXPECT_EQ(p.GetRacerName(), "Driver A");
+
+    // Another file under the name (made while the first still exists, so
+    // that it is another file on disk): refused, nothing read.
+    Session other;
+    other.Racer("Intruder");
+    ASSERT_TRUE(other.Save(dir.file("other.jvq")));
+    ASSERT_EQ(std::rename(dir.file("other.jvq").c_str(), dir.file("run.jvq").c_str()), 0);
+    EXPECT_EQ(p.ParsaFile(), 0);
+    EXPECT_EQ(p.GetRacerName(), "Driver A");
 }
