@@ -546,20 +546,23 @@ int main(int argc, char** argv) {
                     jvqMb, jvzMb, fq.samples, runs);
         std::printf("%-20s %10s %12s %14s %14s %10s\n", "step", "time s", "MB/s", "samples/s", "peak RSS MB",
                     "RSS/file");
-        auto row = [&](const char* name, const Figures& f, bool withSamples) {
+        auto row = [&](const char* name, const Figures& f, bool withSamples, bool withPeak = true) {
             std::printf("%-20s %10.3f %12.1f ", name, f.seconds, mbs(f.seconds));
             if (withSamples)
                 std::printf("%14.3g ", f.seconds > 0 ? f.samples / f.seconds : 0.0);
             else
                 std::printf("%14s ", "-");
-            std::printf("%14.1f %10.2f\n", f.peakMb, jvqMb > 0 ? f.peakMb / jvqMb : 0.0);
+            if (withPeak)
+                std::printf("%14.1f %10.2f\n", f.peakMb, jvqMb > 0 ? f.peakMb / jvqMb : 0.0);
+            else
+                std::printf("%14s %10s\n", "-", "-");
         };
         row("plain read .jvq", fr, false);
         row("open+read .jvq", fq, true);
         row("open+read .jvz", fz, true);
         row("zlib inflate .jvz", fi, false);
         row("open+read .jvq *", ff, true);
-        row("host arrays alone *", fa, true);
+        row("host arrays alone *", fa, true, false);  // its peak includes the open that gives the sizes
         std::printf("(* the host allocating new arrays for every copy; the other rows reuse them)\n");
         const double jvzGoal = fz.seconds / (fi.seconds + fq.seconds);
         std::printf("\nratios: .jvq/read %.2f; .jvz/read %.2f; .jvz/inflate %.2f; .jvz/(inflate+.jvq) %.2f\n",
