@@ -497,43 +497,30 @@ int main(int argc, char** argv) {
         Warm(jvz);
         for (int i = 0; i < runs && rc == 0; ++i) {
             Run r;
-            if (RunChild({"read", jvq}, r))
-                rRead.push_back(r);
-            else
-                fail("the plain read");
-
-            if (RunChild({"open", jvq}, r))
-                rJvq.push_back(r);
-            else
-                fail("open and read of the .jvq");
+            auto step = [&](const std::vector<std::string>& args, std::vector<Run>& runs, const char* what) {
+                if (RunChild(args, r))
+                    runs.push_back(r);
+                else
+                    fail(what);
+            };
+            step({"read", jvq}, rRead, "the plain read");
+            step({"open", jvq}, rJvq, "open and read of the .jvq");
             if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
-            if (RunChild({"open-fresh", jvq}, r))
-                rFresh.push_back(r);
-            else
-                fail("open and read of the .jvq into fresh arrays");
-            if (RunChild({"arrays", jvq}, r))
-                rArrays.push_back(r);
-            else
-                fail("the host's arrays alone");
+            step({"open-fresh", jvq}, rFresh, "open and read of the .jvq into fresh arrays");
+            step({"arrays", jvq}, rArrays, "the host's arrays alone");
 
             // Each .jvz run starts from a folder that holds only the .jvz.
             const std::string runDir = work + "/jvz-" + std::to_string(i);
             mkdir(runDir.c_str(), 0700);
             const std::string z = runDir + "/session.jvz";
             if (!LinkOrCopy(jvz, z)) fail("placing the .jvz");
-            if (RunChild({"open", z}, r))
-                rJvz.push_back(r);
-            else
-                fail("open and read of the .jvz");
+            step({"open", z}, rJvz, "open and read of the .jvz");
             if (CountEntries(runDir) != 2) fail("the .jvz folder check (only the .jvz and its .jvq)");
             RemoveTree(runDir);
 
             const std::string infDir = work + "/inflate-" + std::to_string(i);
             mkdir(infDir.c_str(), 0700);
-            if (RunChild({"inflate", jvz, infDir + "/session.jvq"}, r))
-                rInflate.push_back(r);
-            else
-                fail("zlib inflate");
+            step({"inflate", jvz, infDir + "/session.jvq"}, rInflate, "zlib inflate");
             RemoveTree(infDir);
         }
     }

@@ -188,13 +188,7 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
 // Writes a stretch: n values with times t0 + i * dt, or n whole records.
 bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
-    Tratto t;
-    t.primo = m_nTratti;
-    t.offset = m_byteTratti;
-    t.t0 = t0;
-    t.dt = dt;
-    t.n = n;
-    t.regolare = regolare;
+    const Tratto t{m_nTratti, m_byteTratti, t0, dt, n, regolare};
     try {
         m_tratti.reserve(m_tratti.size() + 1);
     } catch (...) {

@@ -18,21 +18,10 @@ const u32 kAnticipo = 4096;      // bytes prefetched ahead of the record being r
 
 // Record counters; a channel that is its own statistics object counts
 // nothing (its counters are final and empty), so the call is skipped.
-inline void ContaRecordS(CCanaleJvq* c) {
+template <void (SStatMisura::*Incr)()>
+inline void ContaRecord(CCanaleJvq* c) {
     SStatMisura* s = c->GetStat();
-    if (s != static_cast<SStatMisura*>(c)) s->IncrNumS();
-}
-inline void ContaRecordM(CCanaleJvq* c) {
-    SStatMisura* s = c->GetStat();
-    if (s != static_cast<SStatMisura*>(c)) s->IncrNumM();
-}
-inline void ContaRecordG(CCanaleJvq* c) {
-    SStatMisura* s = c->GetStat();
-    if (s != static_cast<SStatMisura*>(c)) s->IncrNumG();
-}
-inline void ContaRecordA(CCanaleJvq* c) {
-    SStatMisura* s = c->GetStat();
-    if (s != static_cast<SStatMisura*>(c)) s->IncrNumA();
+    if (s != static_cast<SStatMisura*>(c)) (s->*Incr)();
 }
 
 }  // namespace
@@ -146,7 +135,7 @@ u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* b
         c->GetStat()->AddErrClk(Offset(at));
         return static_cast<u32>(lun);
     }
-    ContaRecordS(c);
+    ContaRecord<&SStatMisura::IncrNumS>(c);
     if (t > m_ultimoTempo) m_ultimoTempo = t;
     m_quando->FoundSampleS(tMs, c->GetNomeDescrittore());
     if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValori()), at)) return kStop;
@@ -179,7 +168,7 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
         c->GetStat()->AddErrClk(Offset(at));
         return static_cast<u32>(lun);
     }
-    ContaRecordM(c);
+    ContaRecord<&SStatMisura::IncrNumM>(c);
     if (!EsitoAggiunta(c, c->ConvertiAndAddValori(t, count, record->GetPtrValori()), at)) return kStop;
     if (count > 0) {
         const u64 ultimo = t + static_cast<u64>(count - 1) * c->GetDescrittore().interval_us;
@@ -246,11 +235,11 @@ u32 CParserQeL_2Gv4::InterpretaElenco(const SInizioCampioneTipo8* record, const 
         }
         const u64 ti = t + i * passo;
         if (gruppo) {
-            ContaRecordG(c);
+            ContaRecord<&SStatMisura::IncrNumG>(c);
         } else {
             if (ti > m_ultimoTempo) m_ultimoTempo = ti;
             m_quando->FoundSampleA(static_cast<u32>(ti / 1000u), numero);
-            ContaRecordA(c);
+            ContaRecord<&SStatMisura::IncrNumA>(c);
         }
         if (!EsitoAggiunta(c, c->ConvertiAndAddValore(ti, record->GetPtrValore(offset)), at)) return kStop;
         offset += v.dim;
