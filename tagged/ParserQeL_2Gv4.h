@@ -103,6 +103,8 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     u32 InterpretaM(const SInizioCampioneTipoM* record, const u8* base, u32 size, const u8* at);
     u32 InterpretaG(const SInizioCampioneTipoG* record, const u8* base, u32 size, const u8* at);
     u32 InterpretaA(const SInizioCampioneTipoA* record, const u8* base, u32 size, const u8* at);
+    u32 InterpretaCanale(const SInizioCampione* record, const u8* base, u32 size, const u8* at,
+                         bool multiplo);
     u32 InterpretaElenco(const SInizioCampioneTipo8* record, const u8* base, u32 size, const u8* at,
                          bool gruppo);
     // CAN frame records of the file image.

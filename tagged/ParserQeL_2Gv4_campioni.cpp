@@ -111,55 +111,38 @@ bool CParserQeL_2Gv4::EsitoAggiunta(CCanaleJvq* c, int esito, const u8* at) {
 }
 
 u32 CParserQeL_2Gv4::InterpretaS(const SInizioCampioneTipoS* record, const u8* base, u32 size, const u8* at) {
-    const u8* r = record->Byte();
-    if (!PassoAvanzamento(r, base)) return kStop;
-    const u64 resto = size - static_cast<u64>(r - base);
-    if (resto < SInizioCampioneTipoS::kHeader) {
-        RegistraErrore(m_errS, at);
-        return kRifiutato;
-    }
-    CCanaleJvq* c = CanaleDelRecord(record->GetNumero());
-    if (!c) {
-        RegistraErrore(m_errS, at);
-        return kRifiutato;
-    }
-    const u64 dim = c->GetDimCampione();
-    const u64 lun = SInizioCampioneTipoS::Lunghezza(dim);
-    if (resto < lun || !record->ChiudeBene(dim)) {
-        RegistraErrore(m_errS, at);
-        return kRifiutato;
-    }
-    const u32 tMs = record->GetTempo();
-    const u64 t = static_cast<u64>(tMs) * 1000u;
-    if (ErroreDiClock(t)) {
-        c->GetStat()->AddErrClk(Offset(at));
-        return static_cast<u32>(lun);
-    }
-    ContaRecord<&SStatMisura::IncrNumS>(c);
-    if (t > m_ultimoTempo) m_ultimoTempo = t;
-    m_quando->FoundSampleS(tMs, c->GetNomeDescrittore());
-    if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, record->GetPtrValori()), at)) return kStop;
-    return static_cast<u32>(lun);
+    return InterpretaCanale(record, base, size, at, false);
 }
 
 u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* base, u32 size, const u8* at) {
+    return InterpretaCanale(record, base, size, at, true);
+}
+
+// Single-value (S) and multi-value (M) records: the number names a channel;
+// an M record's values are the channel's interval apart.
+u32 CParserQeL_2Gv4::InterpretaCanale(const SInizioCampione* record, const u8* base, u32 size, const u8* at,
+                                      bool multiplo) {
+    std::vector<u64>& errori = multiplo ? m_errM : m_errS;
+    const SInizioCampioneTipoS* s = static_cast<const SInizioCampioneTipoS*>(record);
+    const SInizioCampioneTipoM* m = static_cast<const SInizioCampioneTipoM*>(record);
     const u8* r = record->Byte();
     if (!PassoAvanzamento(r, base)) return kStop;
     const u64 resto = size - static_cast<u64>(r - base);
-    if (resto < SInizioCampioneTipoM::kHeader) {
-        RegistraErrore(m_errM, at);
+    if (resto < (multiplo ? SInizioCampioneTipoM::kHeader : SInizioCampioneTipoS::kHeader)) {
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
     CCanaleJvq* c = CanaleDelRecord(record->GetNumero());
     if (!c) {
-        RegistraErrore(m_errM, at);
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
     const u64 dim = c->GetDimCampione();
-    const u32 count = record->GetCount();
-    const u64 lun = SInizioCampioneTipoM::Lunghezza(count, dim);
-    if (resto < lun || !record->ChiudeBene(dim)) {
-        RegistraErrore(m_errM, at);
+    const u32 count = multiplo ? m->GetCount() : 1;
+    const u64 lun =
+        multiplo ? SInizioCampioneTipoM::Lunghezza(count, dim) : SInizioCampioneTipoS::Lunghezza(dim);
+    if (resto < lun || !(multiplo ? m->ChiudeBene(dim) : s->ChiudeBene(dim))) {
+        RegistraErrore(errori, at);
         return kRifiutato;
     }
     const u32 tMs = record->GetTempo();
@@ -168,8 +151,15 @@ u32 CParserQeL_2Gv4::InterpretaM(const SInizioCampioneTipoM* record, const u8* b
         c->GetStat()->AddErrClk(Offset(at));
         return static_cast<u32>(lun);
     }
+    if (!multiplo) {
+        ContaRecord<&SStatMisura::IncrNumS>(c);
+        if (t > m_ultimoTempo) m_ultimoTempo = t;
+        m_quando->FoundSampleS(tMs, c->GetNomeDescrittore());
+        if (!EsitoAggiunta(c, c->ConvertiAndAddValore(t, s->GetPtrValori()), at)) return kStop;
+        return static_cast<u32>(lun);
+    }
     ContaRecord<&SStatMisura::IncrNumM>(c);
-    if (!EsitoAggiunta(c, c->ConvertiAndAddValori(t, count, record->GetPtrValori()), at)) return kStop;
+    if (!EsitoAggiunta(c, c->ConvertiAndAddValori(t, count, m->GetPtrValori()), at)) return kStop;
     if (count > 0) {
         const u64 ultimo = t + static_cast<u64>(count - 1) * c->GetDescrittore().interval_us;
         if (ultimo > m_ultimoTempo) m_ultimoTempo = ultimo;
