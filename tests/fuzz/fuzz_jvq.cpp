@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> violations;
     const int h = open_file(path.c_str());
     if (h > 0) {
-        ApiWalkResult r = WalkHandle(h);
+        ApiWalkResult r = WalkHandle(h, fuzz::WalkLimits());
         CloseAndCheck(h, r);
         violations = r.violations;
     } else if (h != 0) {

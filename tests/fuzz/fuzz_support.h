@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "api_walk.h"
+
 namespace fuzz {
 
 struct Scratch {
@@ -31,5 +33,14 @@ void ClearFolder(const std::string& folder);
 // Prints the violations and aborts, so that libFuzzer keeps the input
 // (violations holding the text of $TELVANO_FUZZ_KNOWN are left out).
 void ReportIfAny(const std::vector<std::string>& violations, const char* target);
+
+// The walk's limits for the fuzz targets: derived GPS channels are asked for
+// only while their grid stays within a million points (about 2.8 hours),
+// which keeps every input well inside the time limit under the sanitizers.
+inline ApiWalkLimits WalkLimits() {
+    ApiWalkLimits l;
+    l.maxGpsGridBuilt = 1000000;
+    return l;
+}
 
 }  // namespace fuzz

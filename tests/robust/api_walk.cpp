@@ -40,8 +40,11 @@ class Walker {
         if (r.violations.size() < 50) r.violations.push_back(os.str());
     }
 
-    bool Allocatable(long long n, const char* what, int index) {
+    // Whether to copy a count; a count above `allowed` (maxSamples unless
+    // given) is a violation.
+    bool Allocatable(long long n, const char* what, int index, long long allowed = -1) {
         if (n <= lim.maxSamples) return true;
+        if (n <= allowed) return false;
         Fail(what, " ", index, ": ", n, " samples, more than a damaged small file can hold");
         return false;
     }
@@ -176,6 +179,10 @@ class Walker {
     }
 
     void Gps() {
+        if (lim.maxGpsGridBuilt < lim.maxGpsSamples && RawTraceReachesPast(lim.maxGpsGridBuilt)) {
+            r.gpsChannels = ApiWalkResult::kNotAsked;
+            return;
+        }
         const int g = get_GPS_channels_count(h);
         r.gpsChannels = g;
         if (g == -3) {
@@ -195,7 +202,7 @@ class Walker {
                 Fail("GPS channel ", c, " count ", cnt);
                 continue;
             }
-            if (!Allocatable(cnt, "GPS channel", c)) continue;
+            if (!Allocatable(cnt, "GPS channel", c, lim.maxGpsSamples)) continue;
             std::vector<double> t(static_cast<size_t>(cnt), kUntouched), v(t);
             const int got = get_GPS_channel_samples(h, c, t.data(), v.data(), cnt);
             if (got != cnt) Fail("GPS channel ", c, " copy gives ", got, " of ", cnt);
@@ -215,7 +222,7 @@ class Walker {
                     Fail("lap ", l, " GPS channel ", c, " count ", cnt);
                     continue;
                 }
-                if (!Allocatable(cnt, "lap GPS channel", c)) continue;
+                if (!Allocatable(cnt, "lap GPS channel", c, lim.maxGpsSamples)) continue;
                 std::vector<double> t(static_cast<size_t>(cnt), kUntouched), v(t);
                 const int got = get_lap_GPS_channel_samples(h, l, c, t.data(), v.data(), cnt);
                 if (got != cnt) Fail("lap ", l, " GPS channel ", c, " copy gives ", got, " of ", cnt);
@@ -224,10 +231,24 @@ class Walker {
         }
     }
 
+    // Whether the raw trace's last time lies past `points` of the 10 ms grid.
+    bool RawTraceReachesPast(long long points) {
+        if (get_GPS_raw_channels_count(h) != 9) return false;
+        const int cnt = get_GPS_raw_channel_samples_count(h, 0);
+        if (cnt <= 0 || cnt > lim.maxSamples) return false;
+        std::vector<double> t(static_cast<size_t>(cnt), kUntouched), v(t);
+        if (get_GPS_raw_channel_samples(h, 0, t.data(), v.data(), cnt) != cnt) return false;
+        const double last = *std::max_element(t.begin(), t.end());
+        return std::floor(last * 100.0) + 1 > static_cast<double>(points);
+    }
+
     void RawGps() {
         const int rc = get_GPS_raw_channels_count(h);
         r.rawChannels = rc;
-        if ((rc == -3) != (r.gpsChannels == -3))
+        // Only the derived channels' grid has a bound: a trace reaching past
+        // it has raw channels alone.
+        if (r.gpsChannels != ApiWalkResult::kNotAsked && (rc == -3) != (r.gpsChannels == -3) &&
+            !(rc == 9 && RawTraceReachesPast(lim.maxGpsSamples)))
             Fail("derived and raw GPS disagree on the trace: ", r.gpsChannels, " and ", rc);
         if (rc == -3) return;
         if (rc != 9) {

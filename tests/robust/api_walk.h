@@ -10,16 +10,26 @@ struct ApiWalkLimits {
     // Host arrays are not allocated for counts above this; such a count is
     // reported as a violation (a damaged file of a few KB cannot hold it).
     long long maxSamples = 8 * 1024 * 1024;
+    // Derived GPS channels are served on a 10 ms grid of up to 48 hours,
+    // whatever the file's size (one fix a day after the start makes a long
+    // grid): counts up to this are allowed; above maxSamples they are not
+    // copied.
+    long long maxGpsSamples = 48LL * 3600 * 100;
+    // The derived GPS channels are not asked for when the raw trace reaches
+    // past this many grid points (making the grid is the slow part; the fuzz
+    // targets keep each input quick with a lower figure).
+    long long maxGpsGridBuilt = 48LL * 3600 * 100;
     // Lap x channel pairs read through the lap functions, per kind.
     int maxLapPairs = 4096;
 };
 
 struct ApiWalkResult {
+    static const int kNotAsked = -100;
     std::vector<std::string> violations;  // empty when every result was allowed
     long long samples = 0;                // samples copied into host arrays
     int channels = 0;
     int laps = 0;
-    int gpsChannels = -1;  // count results as returned
+    int gpsChannels = -1;  // count results as returned (kNotAsked: the derived ones were not asked for)
     int rawChannels = -1;
 };
 

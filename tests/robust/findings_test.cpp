@@ -172,3 +172,54 @@ TEST(Findings, AProfileInAForeignEncodingWritesNothingToStandardError) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(err, "");
 }
+
+// A GPS fix a day or more after the start of the session: the derived GPS
+// channels cover the time on their 10 ms grid up to 48 hours, which is
+// allowed whatever the file's size (the walk does not copy such counts);
+// past 48 hours only the raw GPS channels are served.
+TEST(Findings, AGpsFixLongAfterTheStartMakesALongOrNoGrid) {
+    struct Case {
+        const char* what;
+        uint32_t lastSampleMs;  // the fix follows it by 85 ms
+        bool derived;
+    };
+    const std::vector<Case> cases = {
+        {"23.3 hours", 83901000u, true},
+        {"49 hours", 176401000u, false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.Configuration(Config().Channel(MakeChannel(1, "RPM", kFmtU16, 2, 100000)));
+        // Samples 50 s apart (within the clock window) carry the logger time
+        // there.
+        uint32_t last = 0;
+        for (uint32_t t = 1000; t <= c.lastSampleMs; t += 50000) {
+            s.S(1, t, Le16(static_cast<uint16_t>(t / 1000)));
+            last = t;
+        }
+        s.Gps(GpsFix::At(last + 85, 45.6, 9.28, 120.0, 10.0, 0.0, 0.0));
+        Folder dir;
+        const std::string path = dir.File("session.jvq");
+        ASSERT_TRUE(s.Save(path));
+        const std::string out = InChild([&]() {
+            const int h = open_file(path.c_str());
+            if (h <= 0) return std::string("open_file gives ") + std::to_string(h);
+            ApiWalkLimits lim;
+            ApiWalkResult r = WalkHandle(h, lim);
+            std::string text;
+            if (c.derived) {
+                const long long n = get_GPS_channel_samples_count(h, 0);
+                if (r.gpsChannels <= 0) text += "no derived GPS channels\n";
+                if (n <= lim.maxSamples || n > lim.maxGpsSamples)
+                    text += "grid of " + std::to_string(n) + " points, not the long case\n";
+            } else if (r.gpsChannels != -3 || r.rawChannels != 9) {
+                text += "derived " + std::to_string(r.gpsChannels) + ", raw " +
+                        std::to_string(r.rawChannels) + "\n";
+            }
+            CloseAndCheck(h, r);
+            for (const std::string& v : r.violations) text += v + "\n";
+            return text;
+        });
+        EXPECT_EQ(out, "") << c.what;
+    }
+}
