@@ -309,42 +309,63 @@ void CParsedChannel::Chiudi() {
     m_stato = MemoryMappedArray::eModeClosed;
 }
 
-bool CParsedChannel::LeggiGrezzi(u64 first, u64 n, Rec* out) {
+// Walks records [first, first + n) of the open store a block at a time:
+// f(i, m, b) for the m records from position first + i on, b holding either
+// their values (times b.t0 + j * b.dt) or their whole records.
+template <typename F>
+bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
     if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
         return false;
     const u64 total = Caricati();
     if (first > total || n > total - first) return false;
-    if (n == 0) return true;
     // The stretch holding record `first`.
-    size_t s = static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
-                                                    [](u64 i, const Tratto& t) { return i < t.primo; }) -
-                                   m_tratti.begin() - 1);
-    while (n > 0) {
+    size_t s =
+        n == 0 ? 0
+               : static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
+                                                      [](u64 i, const Tratto& t) { return i < t.primo; }) -
+                                     m_tratti.begin() - 1);
+    const size_t blocco = static_cast<size_t>(std::min(n, kBlocco));
+    std::vector<float> valori;
+    std::vector<Rec> record;
+    for (u64 fatti = 0; fatti < n; ++s) {
         const Tratto& t = m_tratti[s];
-        const u64 da = first - t.primo;
-        const u64 k = t.n - da < n ? t.n - da : n;
-        if (t.regolare) {
-            if (m_valoriLetti.size() < kBlocco) m_valoriLetti.resize(kBlocco);
-            for (u64 i = 0; i < k;) {
-                const u64 m = k - i < kBlocco ? k - i : kBlocco;
-                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), m_valoriLetti.data()))
+        const u64 da = first + fatti - t.primo;
+        const u64 k = std::min(t.n - da, n - fatti);
+        for (u64 i = 0; i < k;) {
+            const u64 m = std::min(k - i, kBlocco);
+            Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
+            if (t.regolare) {
+                valori.resize(blocco);
+                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), valori.data()))
                     return false;
-                u64 tempo = t.t0 + (da + i) * t.dt;
-                for (u64 j = 0; j < m; ++j, tempo += t.dt) {
-                    out[i + j].tempo = tempo;
-                    out[i + j].valore = m_valoriLetti[j];
-                }
-                i += m;
+                b.valori = valori.data();
+            } else {
+                record.resize(blocco);
+                if (!LeggiByte(t.offset + (da + i) * sizeof(Rec), m * sizeof(Rec), record.data()))
+                    return false;
+                b.record = record.data();
             }
-        } else if (!LeggiByte(t.offset + da * sizeof(Rec), k * sizeof(Rec), out)) {
-            return false;
+            f(fatti + i, m, b);
+            i += m;
         }
-        out += k;
-        first += k;
-        n -= k;
-        ++s;
+        fatti += k;
     }
     return true;
+}
+
+bool CParsedChannel::LeggiGrezzi(u64 first, u64 n, Rec* out) {
+    return Percorri(first, n, [out](u64 pos, u64 m, const Blocco& b) {
+        Rec* o = out + pos;
+        if (b.record) {
+            std::memcpy(static_cast<void*>(o), b.record, static_cast<size_t>(m) * sizeof(Rec));
+            return;
+        }
+        u64 tempo = b.t0;
+        for (u64 j = 0; j < m; ++j, tempo += b.dt) {
+            o[j].tempo = tempo;
+            o[j].valore = b.valori[j];
+        }
+    });
 }
 
 bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
@@ -358,48 +379,23 @@ bool CParsedChannel::Leggi(u64 first, u64 n, Rec* out) {
 // Records [first, first + n) straight into the caller's arrays: times in
 // seconds, shifted.
 bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values) {
-    if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
-        return false;
-    const u64 total = Caricati();
-    if (first > total || n > total - first) return false;
-    if (n == 0) return true;
     const u64 sposta = m_spostamento;
-    size_t s = static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
-                                                    [](u64 i, const Tratto& t) { return i < t.primo; }) -
-                                   m_tratti.begin() - 1);
-    std::vector<Rec> recs;
-    while (n > 0) {
-        const Tratto& t = m_tratti[s];
-        const u64 da = first - t.primo;
-        const u64 k = t.n - da < n ? t.n - da : n;
-        for (u64 i = 0; i < k;) {
-            const u64 m = k - i < kBlocco ? k - i : kBlocco;
-            if (t.regolare) {
-                if (m_valoriLetti.size() < kBlocco) m_valoriLetti.resize(kBlocco);
-                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), m_valoriLetti.data()))
-                    return false;
-                u64 tempo = t.t0 + (da + i) * t.dt + sposta;
-                for (u64 j = 0; j < m; ++j, tempo += t.dt) {
-                    times[i + j] = static_cast<double>(tempo) * 1e-6;
-                    values[i + j] = static_cast<double>(m_valoriLetti[j]);
-                }
-            } else {
-                if (recs.size() < m) recs.resize(static_cast<size_t>(m));
-                if (!LeggiByte(t.offset + (da + i) * sizeof(Rec), m * sizeof(Rec), recs.data())) return false;
-                for (u64 j = 0; j < m; ++j) {
-                    times[i + j] = static_cast<double>(recs[j].tempo + sposta) * 1e-6;
-                    values[i + j] = static_cast<double>(recs[j].valore);
-                }
+    return Percorri(first, n, [=](u64 pos, u64 m, const Blocco& b) {
+        double* t = times + pos;
+        double* v = values + pos;
+        if (b.record) {
+            for (u64 j = 0; j < m; ++j) {
+                t[j] = static_cast<double>(b.record[j].tempo + sposta) * 1e-6;
+                v[j] = static_cast<double>(b.record[j].valore);
             }
-            i += m;
+            return;
         }
-        times += k;
-        values += k;
-        first += k;
-        n -= k;
-        ++s;
-    }
-    return true;
+        u64 tempo = b.t0 + sposta;
+        for (u64 j = 0; j < m; ++j, tempo += b.dt) {
+            t[j] = static_cast<double>(tempo) * 1e-6;
+            v[j] = static_cast<double>(b.valori[j]);
+        }
+    });
 }
 
 bool CParsedChannel::PrimoDa(u64 t, u64 n, u64& pos) {

@@ -204,6 +204,16 @@ class CParsedChannel : public IVqChannel {
     bool ChiudiTratto();
     bool Scarica();
     bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt);
+    // A block of records read from a stretch: its values (times t0 + j * dt)
+    // or its whole records.
+    struct Blocco {
+        const float* valori;
+        const Rec* record;
+        u64 t0;
+        u64 dt;
+    };
+    template <typename F>
+    bool Percorri(u64 first, u64 n, F f);
     bool ScriviByte(const void* p, u64 n);
     bool LeggiByte(u64 offset, u64 n, void* out);
     // Records [first, first + n) of the open store, times shifted.
@@ -249,7 +259,6 @@ class CParsedChannel : public IVqChannel {
     std::vector<Tratto> m_tratti;
     u64 m_nTratti = 0;     // records in the stretches
     u64 m_byteTratti = 0;  // store bytes of the stretches
-    std::vector<float> m_valoriLetti;
     std::string m_name;
     std::string m_units;
     int m_numDec;
