@@ -158,10 +158,7 @@ constexpr u64 kCorsaMinima = 32;
 // in place until the next append.
 CParsedChannel::Rec* CParsedChannel::Spingi() {
     if (m_stato != MemoryMappedArray::eModeAppend) return nullptr;
-    if (m_inAttesa) {
-        if (!Consegna(m_ultimo)) return nullptr;
-        m_inAttesa = false;
-    }
+    if (m_inAttesa && !Consegna(m_ultimo)) return nullptr;
     m_inAttesa = true;
     m_ultimo = Rec();
     return &m_ultimo;
