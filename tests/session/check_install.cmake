@@ -5,7 +5,7 @@
 #
 # BUILD: the build tree; WORK: a scratch folder; SRC: the example's source;
 # CONSUMER: the find_package host project; MAKE_SAMPLE: the fixture writer;
-# CC, CFLAGS, LIBS: compiler and extra flags of the host; PKG_CONFIG;
+# CC, CFLAGS, LDFLAGS: compiler, compile and link flags of the host; PKG_CONFIG;
 # GENERATOR: the CMake generator.
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -26,7 +26,7 @@ function(check_output what text)
 endfunction()
 
 separate_arguments(cflags UNIX_COMMAND "${CFLAGS}")
-separate_arguments(libs UNIX_COMMAND "${LIBS}")
+separate_arguments(ldflags UNIX_COMMAND "${LDFLAGS}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -56,7 +56,7 @@ string(STRIP "${out}" libdir)
 run("pkg-config --cflags --libs" ${PKG_CONFIG} --cflags --libs telvano)
 separate_arguments(pc_flags UNIX_COMMAND "${out}")
 run("compiling the example through pkg-config" ${CC} -std=c11 -Wall -Wextra -Werror ${cflags} ${SRC} ${pc_flags}
-    ${libs} -o ${WORK}/example_pkg_config)
+    ${ldflags} -o ${WORK}/example_pkg_config)
 set(ENV{LD_LIBRARY_PATH} ${libdir})
 run("the example built through pkg-config" ${WORK}/example_pkg_config ${WORK}/sample.jvq)
 check_output("pkg-config" "${out}")
@@ -64,7 +64,7 @@ unset(ENV{LD_LIBRARY_PATH})
 
 # find_package(Telvano), from the installed tree only.
 run("configuring the find_package host" ${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/host -G ${GENERATOR}
-    -DCMAKE_C_COMPILER=${CC} "-DCMAKE_C_FLAGS=${CFLAGS}" "-DCMAKE_C_STANDARD_LIBRARIES=${LIBS}"
+    -DCMAKE_C_COMPILER=${CC} "-DCMAKE_C_FLAGS=${CFLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LDFLAGS}"
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DEXAMPLE_SOURCE=${SRC})
 if(NOT out MATCHES "telvano-library: ([^\n]*)")
   message(FATAL_ERROR "the find_package host did not name the library:\n${out}")
