@@ -2,6 +2,7 @@
 // holds no display description. Codes not listed: 2 decimals, "%.2f", the stored text.
 #include "_tables_sensori.h"
 
+// clang-format off
 const SSceltaVisualizzazione kSceltaVisualizzazione[] = {
     {-1, 1, kFormatoFisso, "%.1f", kTestoMisura, nullptr},
     {1, 1, kFormatoFisso, "%.1f", kTestoMisura, nullptr},
@@ -56,4 +57,5 @@ const SSceltaVisualizzazione kSceltaVisualizzazione[] = {
     {99, 0, kFormatoFisso, "%.0f", kTestoFisso, "#"},
     {104, 2, kFormatoFisso, "%.2f", kTestoFisso, "#"},
 };
+// clang-format on
 const unsigned kNumSceltaVisualizzazione = sizeof(kSceltaVisualizzazione) / sizeof(kSceltaVisualizzazione[0]);
