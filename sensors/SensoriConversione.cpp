@@ -1,6 +1,4 @@
 // The main conversion of a measure, the polynomial path and broken lines.
-#include <cmath>
-
 #include "Sensori.h"
 #include "_sensori_campioni.h"
 
