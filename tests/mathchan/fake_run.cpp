@@ -1,6 +1,9 @@
 #include "fake_run.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "MvqGestMathChan.h"
 
 #include "media_mobile_standin.h"
 
@@ -72,4 +75,23 @@ float* CFakeRun::GetPCampioneMGT(int i, int lap, unsigned offset) {
 void CFakeRun::MediaMobile(float* data, unsigned n, unsigned half) {
     ++mediaMobile;
     test_standin::MediaMobile(data, n, half);
+}
+
+Evaluation Evaluate(IUserUnitOfMeasureManager& units, const std::string& formula,
+                    const std::vector<std::vector<float>>& inputs, u32 n, s16 periodMs, u16 hz) {
+    CFakeRun run;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        run.Add(std::string(1, static_cast<char>('a' + i)), inputs[i], periodMs, hz);
+    const int out = run.AddFormula("out", formula, n, periodMs, hz);
+    run.AddOneLap();
+    CMvqGestMathChan engine(units, "/app");
+    Evaluation e;
+    e.result = engine.ParseAndExecuteFormula(&run, out);
+    e.out = run.Valori(out);
+    return e;
+}
+
+bool SameFloat(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    return a == b && std::signbit(a) == std::signbit(b);
 }

@@ -8,6 +8,8 @@
 
 #include "MvqMathRun.h"
 
+class IUserUnitOfMeasureManager;
+
 class CFakeRun : public IMvqMathRun {
   public:
     struct Misura {
@@ -57,3 +59,17 @@ class CFakeRun : public IMvqMathRun {
     std::vector<Misura> m_misure;
     std::vector<Giro> m_giri;
 };
+
+// Inputs named "a", "b", "c", ... (measures 0, 1, 2, ...) and a last measure
+// "out" of n samples (filled with -7) holding the formula, all at the same
+// period and frequency, one lap over the whole run; the engine's result and
+// the values of "out".
+struct Evaluation {
+    int result;
+    std::vector<float> out;
+};
+Evaluation Evaluate(IUserUnitOfMeasureManager& units, const std::string& formula,
+                    const std::vector<std::vector<float>>& inputs, u32 n, s16 periodMs = 100, u16 hz = 10);
+
+// Equal values, NaN equal to NaN, and zeros of the same sign.
+bool SameFloat(float a, float b);
