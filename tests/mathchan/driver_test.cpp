@@ -78,6 +78,11 @@ TEST(Driver, NoLapsOrAFormulaErrorLeaveTheTargetUntouched) {
             CMvqGestMathChan engine(units, "/app");
             EXPECT_EQ(1, engine.ParseAndExecuteFormula(&run, out));
             EXPECT_EQ(untouched, run.Valori(out));
+            // A first lap starting past the target's samples: no sample
+            // address, no evaluation.
+            run.AddLap(5000, 1000);
+            EXPECT_EQ(1, engine.ParseAndExecuteFormula(&run, out));
+            EXPECT_EQ(untouched, run.Valori(out));
         }
         for (const char* f : {"a+*2", "(a,a)", "", "   ", "sqrt", "nothing", "a\t"}) {
             CFakeRun run;
