@@ -1,7 +1,10 @@
 #include "MvqTokenizer.h"
 
 #include <cctype>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 
 #include "i-string-transform.h"
 #include "qel_strlcpy.h"
@@ -67,6 +70,18 @@ const std::vector<TABFUNCTIONS>& TabFun() {
 }
 
 enum EStato { IDLE, NUMERO, NOME };
+
+// Reads a number as sscanf "%f" does in the C locale, whatever locale the
+// host process has chosen; false when nothing is read.
+bool LeggiNumero(const std::string& text, float& value) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (c == static_cast<locale_t>(0)) return std::sscanf(text.c_str(), "%f", &value) == 1;
+    char* end = nullptr;
+    const float v = strtof_l(text.c_str(), &end, c);
+    if (end == text.c_str()) return false;
+    value = v;
+    return true;
+}
 
 }  // namespace
 
@@ -142,7 +157,7 @@ bool CMvqTokenizer::Tokenize(std::string& formula, RISULT_CALCOLO_t& code, u16& 
             }
             const std::string testo = IStrConv::convert_stringa_to_utf8(m_formula.substr(start, end - start));
             float v = 0.0f;
-            if (std::sscanf(testo.c_str(), "%f", &v) != 1) {
+            if (!LeggiNumero(testo, v)) {
                 code = RC_SIMBOLO_SCONOSCIUTO;
                 position = static_cast<u16>(start);
                 length = static_cast<int>(end - start);

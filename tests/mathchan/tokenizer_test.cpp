@@ -1,6 +1,9 @@
 // Formula tokenizer: tokens and spans, result codes and positions.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <string>
 #include <vector>
 
@@ -136,6 +139,26 @@ TEST(Tokenizer, FunctionTableAndItsEndRows) {
     EXPECT_EQ(DL_NONE, CMvqTokenizer::GetDelimiter(' '));
     EXPECT_EQ(OP_POWER, CMvqTokenizer::GetOperator('^'));
     EXPECT_EQ(OP_NONE, CMvqTokenizer::GetOperator(' '));
+}
+
+TEST(Tokenizer, NumbersAreReadInTheCLocaleWhateverTheHostChose) {
+    const locale_t de = newlocale(LC_ALL_MASK, "de_DE.utf8", static_cast<locale_t>(0));
+    if (de == static_cast<locale_t>(0)) GTEST_SKIP() << "no locale with a decimal comma installed";
+    freelocale(de);
+    units_test::ScratchFolder scratch;
+    const int rc = units_test::RunInChild(scratch.Path(), [] {
+        ASSERT_NE(nullptr, std::setlocale(LC_ALL, "de_DE.utf8"));
+        auto t = NewTokenizer();
+        std::string f = "1.5*2.25";
+        RISULT_CALCOLO_t code = RC_OK;
+        u16 position = 0;
+        int length = 0;
+        ASSERT_TRUE(t->Tokenize(f, code, position, length));
+        ASSERT_EQ(4u, t->GetTokenCount());
+        EXPECT_EQ(1.5f, t->GetToken(0)->m_valore);
+        EXPECT_EQ(2.25f, t->GetToken(2)->m_valore);
+    });
+    EXPECT_EQ(0, rc);
 }
 
 }  // namespace
