@@ -8,7 +8,7 @@
 
 #include "MvqGestMathChan.h"
 #include "fake_run.h"
-#include "media_mobile_standin.h"
+#include "Filtri.h"
 #include "math_test_support.h"
 
 namespace {
@@ -187,9 +187,9 @@ TEST(Driver, SmoothingBeforeEveryPass) {
         CMvqGestMathChan engine(units, "/app");
         ASSERT_EQ(1, engine.ParseAndExecuteFormula(&run, out));
         std::vector<float> once = step;
-        test_standin::MediaMobile(once.data(), 30, 1);
+        CFiltri().MediaMobile(once.data(), 30, 1);
         std::vector<float> twice = once;
-        test_standin::MediaMobile(twice.data(), 30, 1);
+        CFiltri().MediaMobile(twice.data(), 30, 1);
         float mean = 0.0f;
         for (int k = 0; k < 30; ++k) {
             const float n = static_cast<float>(k);

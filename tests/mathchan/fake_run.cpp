@@ -5,7 +5,7 @@
 
 #include "MvqGestMathChan.h"
 
-#include "media_mobile_standin.h"
+#include "Filtri.h"
 
 int CFakeRun::Add(const std::string& name, const std::vector<float>& values, s16 periodMs, u16 hz,
                   const std::string& formula) {
@@ -74,7 +74,7 @@ float* CFakeRun::GetPCampioneMGT(int i, int lap, unsigned offset) {
 
 void CFakeRun::MediaMobile(float* data, unsigned n, unsigned half) {
     ++mediaMobile;
-    test_standin::MediaMobile(data, n, half);
+    CFiltri().MediaMobile(data, n, half);
 }
 
 Evaluation Evaluate(IUserUnitOfMeasureManager& units, const std::string& formula,

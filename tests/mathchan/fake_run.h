@@ -1,6 +1,7 @@
 // A run built in memory for the math-channel tests: named measures with
 // their series, formulas, periods and frequencies, and laps. Resampling and
-// sample addresses follow the run file model's rules.
+// sample addresses follow the run file model's rules; smoothing is the run
+// file model's moving average.
 #pragma once
 
 #include <string>
