@@ -217,6 +217,53 @@ TEST(Hostile, ByteCodeBuiltDirectly) {
     });
 }
 
+TEST(Hostile, UnknownOperationsEndEveryWalk) {
+    WithManager([](IUserUnitOfMeasureManager& units) {
+        BuiltRun b;
+        CMvqGestMathChan engine(units, "/app");
+        CMvqMathParser& p = engine.GetParser();
+        p.GenLoadVal(IC_LDIMM, 5);
+        p.GenFun(IC_NESSUNA, 0);
+        p.GenLoad(IC_LDINP, 0);
+        p.GenLoad(IC_LDINP, 0);
+        p.GenLoad(IC_LDINP, 0);
+        p.GenLoad(IC_LDINP, 0);
+        p.GenFun(IC_GEAR, 4);
+        EXPECT_EQ(1, p.HowManyGiriCampioni());
+        EXPECT_FALSE(p.VaFattoFiltro());
+        ASSERT_EQ(1, engine.ExecuteFormula2(&b.run, b.out));
+        EXPECT_TRUE(b.run.ricampionati.empty());
+        EXPECT_EQ(0, b.run.mediaMobile);
+        EXPECT_EQ((std::vector<float>{5, 5}), b.run.Valori(b.out));
+    });
+}
+
+TEST(Hostile, LoadsOfMissingSlotsAndPassesFromTheStart) {
+    WithManager([](IUserUnitOfMeasureManager& units) {
+        BuiltRun b;
+        b.run.M(0).valori = {2, 4};
+        CMvqGestMathChan engine(units, "/app");
+        engine.GetParser().GenLoad(IC_LDINP, 0);
+        // No slots: the load fails and the sample is 0.
+        CPtrArrayMvqRelocbuf none;
+        float result = 9;
+        EXPECT_FALSE(engine.GetInterpreter().ExecFunctions(0, &none, result));
+        EXPECT_EQ(0.0f, result);
+        result = 9;
+        EXPECT_FALSE(engine.GetInterpreter().ExecFunctions(0, nullptr, result));
+        EXPECT_EQ(9.0f, result);
+        // Every pass reads its inputs from their first value, smoothed or not.
+        CPtrArrayMvqRelocbuf slots;
+        ASSERT_EQ(1, engine.RelocateChannels2(&b.run, b.out, &slots));
+        engine.GiroCampioni(&b.run, b.out, 0, 1, &slots);
+        engine.GiroCampioni(&b.run, b.out, 1, 1, &slots);
+        EXPECT_EQ((std::vector<float>{2, 4}), b.run.Valori(b.out));
+        slots.DeleteAllAndChan();
+        EXPECT_EQ(0, engine.RelocateChannels2(nullptr, 0, &slots));
+        EXPECT_EQ(-1, engine.RelocateChannels2(&b.run, 7, &slots));
+    });
+}
+
 TEST(Hostile, CodeBufferLimit) {
     auto t = NewTokenizer();
     {
