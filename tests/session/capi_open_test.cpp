@@ -172,7 +172,7 @@ TEST(OpenClose, FilesStillOpenAtExitAreClosed) {
             t.AddChannel("Gear", "", 10000, {{0, 1.f}});
             return 1;
         });
-        const bool ok = open_file(p.c_str()) > 0 && Exists(p + ".000.tmp") && Exists(p + ".001.tmp");
+        const bool ok = open_file(p.c_str()) > 0 && NamelessFilesIn(d.path()).size() == 2u;
         std::exit(ok ? 0 : 3);
     }
     int status = 0;
@@ -192,8 +192,10 @@ TEST(OpenClose, ClosingRemovesTheStores) {
     });
     const int h = open_file(p.c_str());
     ASSERT_GT(h, 0);
-    EXPECT_EQ(d.list(), std::vector<std::string>{"run.jvq.000.tmp"});
+    EXPECT_EQ(NamelessFilesIn(d.path()).size(), 1u) << "the store, without a name";
+    EXPECT_TRUE(d.list().empty());
     EXPECT_EQ(close_file_i(h), h);
+    EXPECT_TRUE(NamelessFilesIn(d.path()).empty());
     EXPECT_TRUE(d.list().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -126,6 +127,12 @@ TEST_F(UnitProfileTest, FirstUseCreatesBareFileAndStoresDefaultsAtExit) {
 
 TEST_F(UnitProfileTest, WithoutUserFolderNothingIsCreated) {
     EXPECT_EQ(0, Run([] {
+                  // Registered before the profile is made, so it runs after the
+                  // profile's exit-time work: nothing may be logged as an error.
+                  units_test::LoggedLines();  // made first, so that it outlives the check
+                  std::atexit([] {
+                      if (Logged("ERROR: ", "")) _exit(4);
+                  });
                   std::string unit;
                   unsigned char decimals = 0;
                   EXPECT_TRUE(Profile().ReadFIDUnitAndDecimals(16u, unit, decimals));
@@ -134,7 +141,6 @@ TEST_F(UnitProfileTest, WithoutUserFolderNothingIsCreated) {
                   Profile().WriteFIDUnit(17u, "F");
                   EXPECT_TRUE(Profile().ReadFIDUnit(17u, unit));
                   EXPECT_EQ("F", unit);
-                  EXPECT_TRUE(Logged("ERROR: ", "units.xml")) << "the failed save is logged";
               }));
     EXPECT_TRUE(FolderEntries(Folder()).empty());
 }
