@@ -592,7 +592,8 @@ void Casuali(std::string& s, size_t da) {
         static unsigned contatore = 0;
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        u64 x = static_cast<u64>(ts.tv_nsec) ^ (static_cast<u64>(getpid()) << 20) ^ (++contatore * 0x9E3779B97F4A7C15ull);
+        u64 x = static_cast<u64>(ts.tv_nsec) ^ (static_cast<u64>(getpid()) << 20) ^
+                (++contatore * 0x9E3779B97F4A7C15ull);
         for (unsigned char& c : r) {
             x ^= x >> 33;
             x *= 0xFF51AFD7ED558CCDull;

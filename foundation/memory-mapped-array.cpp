@@ -152,8 +152,8 @@ int MemoryMappedArray::OpenFile(bool writable) {
         return -1;  // never created: nothing of ours to read
     }
     // A file only read must be a regular one: nothing else is opened (or blocks).
-    const int fd = writable ? OpenRetry(m_absPath.c_str(), flags, 0600)
-                            : IFileSystem::ApriFileDaLeggere(m_absPath);
+    const int fd =
+        writable ? OpenRetry(m_absPath.c_str(), flags, 0600) : IFileSystem::ApriFileDaLeggere(m_absPath);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) {

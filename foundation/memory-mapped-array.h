@@ -116,7 +116,7 @@ class MemoryMappedArray {
     bool m_kept = false;               // a write-back failed: m_keptData holds the elements
     std::vector<u8> m_keptData;
 
-    int m_ownFd = -1;       // the file handed over; every open is a duplicate of it
+    int m_ownFd = -1;      // the file handed over; every open is a duplicate of it
     pid_t m_creatore = 0;  // the process that made the array: only it removes the file
 
     u8* m_map = nullptr;  // mode 5: the file's bytes, in place of m_buffer

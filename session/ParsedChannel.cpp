@@ -73,7 +73,8 @@ void CParsedChannel::CreaStore(const std::string& beside) {
     int fd = -1;
     if (!beside.empty()) {
         const size_t slash = beside.find_last_of('/');
-        const std::string cartella = slash == std::string::npos ? std::string(".") : beside.substr(0, slash + 1);
+        const std::string cartella =
+            slash == std::string::npos ? std::string(".") : beside.substr(0, slash + 1);
         fd = IFileSystem::CreaFileSenzaNome(cartella, beside, 0600);
     }
     if (fd < 0) {
@@ -81,8 +82,9 @@ void CParsedChannel::CreaStore(const std::string& beside) {
         fd = IFileSystem::CreaFileSenzaNome(tmp, tmp + "/telvano-XXXXXX", 0600);
     }
     if (fd < 0) return;
-    MemoryMappedArray* mma = new (std::nothrow) MemoryMappedArray(fd, std::string(), 1,
-                                                                  MemoryMappedArray::eModeAppendStream);  // bytes
+    MemoryMappedArray* mma =
+        new (std::nothrow) MemoryMappedArray(fd, std::string(), 1,
+                                             MemoryMappedArray::eModeAppendStream);  // bytes
     if (!mma) {
         close(fd);
         return;

@@ -45,8 +45,8 @@ CParser::~CParser() {
     m_lastLap = nullptr;
     for (const SFileDaRimuovere& f : m_daRimuovere) {
         struct stat st;
-        if (f.processo == getpid() && lstat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == f.dev &&
-            st.st_ino == f.ino)
+        if (f.processo == getpid() && lstat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == f.dev && st.st_ino == f.ino)
             unlink(f.path.c_str());
     }
 }

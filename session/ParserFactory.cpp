@@ -31,8 +31,8 @@ std::string NomeEspanso(const std::string& path) {
 }
 
 struct SEspanso {
-    std::string path;  // the data path the parser gets
-    int fd = -1;       // a private copy without a name: the parser reads this descriptor
+    std::string path;       // the data path the parser gets
+    int fd = -1;            // a private copy without a name: the parser reads this descriptor
     bool prodotto = false;  // the decoded file stays beside the input, at path
 };
 

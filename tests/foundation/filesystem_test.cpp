@@ -509,9 +509,15 @@ TEST_F(FileSystemTest, FilesForReadingAreRegularFilesOnly) {
         int err;  // 0: opened
     };
     const std::vector<Case> cases = {
-        {"plain", ~0ull, 0},     {"plain", 5, 0},        {"plain", 4, EFBIG},  {"link", ~0ull, 0},
-        {"fifo", ~0ull, EINVAL}, {"folder", ~0ull, EISDIR}, {"device", ~0ull, EINVAL},
-        {"missing", ~0ull, ENOENT}, {"plain/below", ~0ull, ENOTDIR},
+        {"plain", ~0ull, 0},
+        {"plain", 5, 0},
+        {"plain", 4, EFBIG},
+        {"link", ~0ull, 0},
+        {"fifo", ~0ull, EINVAL},
+        {"folder", ~0ull, EISDIR},
+        {"device", ~0ull, EINVAL},
+        {"missing", ~0ull, ENOENT},
+        {"plain/below", ~0ull, ENOTDIR},
     };
     alarm(30);  // a blocked open ends the test
     for (const Case& c : cases) {

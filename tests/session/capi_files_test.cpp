@@ -319,9 +319,9 @@ TEST(FileDate, WeekdayAndDayOfTheYearAreTheFilesOwn) {
         int wday, yday;
     };
     const std::vector<Case> cases = {
-        {3, 5, 2007, 1, 63},    // a Monday
-        {2, 29, 2024, 4, 59},   // a Thursday in a leap year
-        {12, 31, 1999, 5, 364}, // a Friday
+        {3, 5, 2007, 1, 63},     // a Monday
+        {2, 29, 2024, 4, 59},    // a Thursday in a leap year
+        {12, 31, 1999, 5, 364},  // a Friday
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
