@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -172,6 +173,29 @@ TEST_F(UnitProfileTest, WrittenOnlyWhenChangedAndByReplacement) {
     std::get<4>(expected[2]) = "1";
     EXPECT_EQ(expected, StoredEntries(path));
     EXPECT_EQ(std::vector<std::string>{"units.xml"}, FolderEntries(ProfileFolder()));
+}
+
+// A host that forks a child which calls exit(): only the process that made
+// the profile writes it back at exit.
+TEST_F(UnitProfileTest, OnlyTheProcessThatMadeTheProfileWritesItAtExit) {
+    ASSERT_EQ(0, mkdir((m_scratch / "user").c_str(), 0755));
+    ASSERT_EQ(0, Run([] { Profile(); }));
+    const std::string path = ProfilePath();
+    const std::string stored = ReadFile(path);
+    EXPECT_EQ(0, Run([path, stored] {
+                  Profile().WriteFIDUnitAndDecimals(14u, "psi", 1);
+                  std::fflush(nullptr);
+                  const pid_t child = fork();
+                  if (child == 0) std::exit(0);  // the child's exit-time work
+                  int status = 0;
+                  ASSERT_EQ(child, waitpid(child, &status, 0));
+                  EXPECT_TRUE(WIFEXITED(status));
+                  EXPECT_EQ(stored, ReadFile(path)) << "the child wrote nothing";
+              }));
+    std::vector<Entry> expected = kStartEntries;
+    std::get<3>(expected[2]) = "psi";
+    std::get<4>(expected[2]) = "1";
+    EXPECT_EQ(expected, StoredEntries(path)) << "the maker wrote its change at its own exit";
 }
 
 TEST_F(UnitProfileTest, StoreWritesAtOnce) {
