@@ -56,8 +56,18 @@ struct STabellaFile {
     std::map<int, SFileJvq> mappa;
     ~STabellaFile() {
         const pid_t io = getpid();
-        for (auto& kv : mappa)
-            if (kv.second.processo == io) Libera(kv.second);
+        for (auto& kv : mappa) {
+            if (kv.second.processo == io) {
+                Libera(kv.second);
+            } else {
+                // Another process's file, left as it is; kept reachable.
+                static std::vector<SFileJvq>* const lasciati = new (std::nothrow) std::vector<SFileJvq>();
+                try {
+                    if (lasciati) lasciati->push_back(kv.second);
+                } catch (...) {
+                }
+            }
+        }
         mappa.clear();
     }
 };
