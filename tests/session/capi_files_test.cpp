@@ -2,11 +2,14 @@
 // that cannot be written, hosts that fork or die, and the file's date.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -127,36 +130,71 @@ TEST(FilesRead, OnlyRegularFilesAreReadAndEveryOtherKindAnswersAtOnce) {
     }
 }
 
+// Makes a folder that this process cannot write: 0 done, 1 not possible here.
+typedef int (*ReadOnlyWay)(const std::string& folder);
+
+// Without write permission; the superuser writes anywhere, so the process
+// then gives up its rights.
+static int WithoutWritePermission(const std::string& folder) {
+    if (chmod(folder.c_str(), 0555) != 0) return 1;
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 1;
+    return 0;
+}
+
+// A read-only mount of the folder in a mount namespace of the process's own.
+static int ReadOnlyMount(const std::string& folder) {
+    if (unshare(CLONE_NEWNS) != 0) return 1;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 1;
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return 1;
+    if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return 1;
+    return 0;
+}
+
 // A compressed file in a folder that cannot be written (a read-only medium
 // or share): decoded to a private copy in the temporary folder, read from
-// there; nothing is left in either folder, also while it is open. The
-// superuser writes anywhere, so the child then gives up its rights.
+// there; nothing is left in either folder, also while it is open.
 TEST(CompressedFile, InAFolderThatCannotBeWrittenOpensFromAPrivateCopy) {
-    ScratchDir d, tmp;
-    const std::string jvz = d.file("run.jvz");
-    ASSERT_TRUE(Small().SaveCompressed(jvz));
-    ASSERT_EQ(chmod(jvz.c_str(), 0644), 0);
-    ASSERT_EQ(chmod(d.path().c_str(), 0555), 0);
-    ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
-    const std::string tmpPath = tmp.path();
-    const int r = InChild([&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
-        if (access(d.path().c_str(), W_OK) == 0) return 11;  // the folder can still be written
-        TmpDirGuard g(tmpPath);
-        const int h = open_file(jvz.c_str());
-        if (h <= 0) return 1;
-        if (static_cast<int>(Samples(h).size()) != 2 * kSamples) return 2;
-        if (d.list() != std::vector<std::string>{"run.jvz"}) return 3;
-        if (!tmp.list().empty()) return 4;
-        if (NamelessFilesIn(tmpPath).empty()) return 5;  // the copy and the stores are there
-        if (close_file_i(h) != h) return 6;
-        if (!NamelessFilesIn(tmpPath).empty()) return 7;
-        return 0;
-    });
-    ASSERT_EQ(chmod(d.path().c_str(), 0700), 0);
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(d.list(), std::vector<std::string>{"run.jvz"});
-    EXPECT_TRUE(tmp.list().empty());
+    struct Case {
+        const char* what;
+        ReadOnlyWay way;
+    };
+    const std::vector<Case> cases = {
+        {"a folder without write permission", &WithoutWritePermission},
+        {"a read-only mount", &ReadOnlyMount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d, tmp;
+        const std::string jvz = d.file("run.jvz");
+        ASSERT_TRUE(Small().SaveCompressed(jvz));
+        ASSERT_EQ(chmod(jvz.c_str(), 0644), 0);
+        ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
+        const std::string tmpPath = tmp.path();
+        const int r = InChild([&] {
+            if (c.way(d.path()) != 0) return 20;
+            const int probe = open(d.file("probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (probe >= 0) return 11;  // the folder can still be written
+            TmpDirGuard g(tmpPath);
+            const int h = open_file(jvz.c_str());
+            if (h <= 0) return 1;
+            if (static_cast<int>(Samples(h).size()) != 2 * kSamples) return 2;
+            if (d.list() != std::vector<std::string>{"run.jvz"}) return 3;
+            if (!tmp.list().empty()) return 4;
+            if (NamelessFilesIn(tmpPath).empty()) return 5;  // the copy and the stores are there
+            if (close_file_i(h) != h) return 6;
+            if (!NamelessFilesIn(tmpPath).empty()) return 7;
+            return 0;
+        });
+        ASSERT_EQ(chmod(d.path().c_str(), 0700), 0);
+        if (r == 20) {
+            std::printf("[  SKIPPED ] %s: not possible here\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(d.list(), std::vector<std::string>{"run.jvz"});
+        EXPECT_TRUE(tmp.list().empty());
+    }
 }
 
 // A parsed channel that notes which process destroyed it.
