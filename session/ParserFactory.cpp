@@ -60,9 +60,9 @@ void RimuoviSeStesso(const std::string& nome, int fd) {
         unlink(nome.c_str());
 }
 
-// Decodes a compressed file into a new file of its own, created exclusively
-// beside the input with the rights of any new file (the umask applies); an
-// existing file is never replaced or changed. The new file takes the plain
+// Decodes a compressed file into a new file of its own, made beside the
+// input with the rights of any new file (the umask applies); an existing
+// file is never replaced or changed. The new file takes the plain
 // name when that name is free. Otherwise, and when the input's folder
 // cannot be written, the caller gets a private copy (privata) that has no
 // name and goes when nothing reads it any more, made in the temporary folder
@@ -70,6 +70,38 @@ void RimuoviSeStesso(const std::string& nome, int fd) {
 // the file under its unique name.
 bool Espandi(const std::string& path, SEspanso& out, bool privata) {
     const std::string target = NomeEspanso(path);
+#ifdef O_TMPFILE
+    // For a parser: decoded without a name and named only when complete, so
+    // that a process killed while decoding leaves nothing.
+    if (privata) {
+        const size_t slash = target.find_last_of('/');
+        const std::string cartella =
+            slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+        const int t = open(cartella.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (t >= 0) {
+            if (!Decodifica(path, t)) {
+                close(t);
+                return false;
+            }
+            const std::string proc = "/proc/self/fd/" + std::to_string(t);
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                if (close(t) != 0) {
+                    unlink(target.c_str());
+                    return false;
+                }
+                out.path = target;
+                out.prodotto = true;
+                return true;
+            }
+            if (errno == EEXIST) {
+                out.path = path;
+                out.fd = t;
+                return true;
+            }
+            close(t);  // it cannot be named so: the named way below
+        }
+    }
+#endif
     std::string creato;
     int fd = IFileSystem::CreaFileNuovo(target + ".XXXXXX", 0666, &creato);
     if (fd < 0) {

@@ -147,6 +147,15 @@ TEST(CompressedFile, ExpandedBesideTheInputWhenTheNameIsFree) {
         EXPECT_EQ(IVqParser::ConvertJvzToJvq(c.input), c.expanded);
         EXPECT_EQ(ReadFile(c.expanded), plain);
     }
+    // Another umask, which the library reads nowhere and never changes.
+    umask(027);
+    const std::string jvz = d.file("masked.jvz"), jvq = d.file("masked.jvq");
+    WriteFile(jvz, Compress(plain));
+    EXPECT_NE(Make(jvz, 3), nullptr);
+    struct stat st;
+    ASSERT_EQ(stat(jvq.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(umask(027), 027u) << "the umask is as it was";
     umask(oldMask);
 }
 
