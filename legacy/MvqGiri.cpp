@@ -80,7 +80,7 @@ uint32_t CMvq::GetMaxTempoGiroRun(unsigned short run, int byIndex) const {
     if (!GetPrimoUltimoGiroRun(run, byIndex, &first, &last)) return 0;
     uint32_t best = 0;
     for (int i = first; i <= last; ++i)
-        if (IsAbil(i)) best = std::max(best, m_pDatiGiro[i].dwTempoGiro);
+        if (IsAbil(i) && m_pDatiGiro[i].dwTempoGiro > best) best = m_pDatiGiro[i].dwTempoGiro;
     return best;
 }
 
@@ -118,9 +118,9 @@ void CMvq::CalcolaGiroMiglioreRun(unsigned short run, unsigned short pass, unsig
     for (int lap = 1; lap >= 0; --lap) {
         CalcolaGiroMiglioreRunPass(first, last, agg, true, lap != 0);
         if (pass == 0) continue;
-        const uint32_t& t = lap ? agg.dwTempoMigliore : agg.dwTempoMiglioreVero;
-        if (t == kNessuno) CalcolaGiroMiglioreRunPass(first, last, agg, false, lap != 0);
-        if (t == kNessuno) {
+        auto none = [&] { return (lap ? agg.dwTempoMigliore : agg.dwTempoMiglioreVero) == kNessuno; };
+        if (none()) CalcolaGiroMiglioreRunPass(first, last, agg, false, lap != 0);
+        if (none()) {
             if (lap)
                 agg.dwTempoMigliore = m_pDatiGiro[first].dwTempoGiro;
             else

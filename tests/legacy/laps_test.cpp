@@ -138,11 +138,11 @@ TEST(CalcolaGiroMigliore, BestLapAndBestTrueLap) {
             Model m;
             Load(m.mvq, LapRun(version, c.laps));
             m.mvq.CalcolaGiroMigliore();
-            EXPECT_EQ(m.mvq.m_descprova.wGiroMigliore, c.lap) << c.name << " " << version;
-            EXPECT_EQ(m.mvq.m_descprova.dwTempoMigliore, c.ms) << c.name << " " << version;
-            EXPECT_EQ(m.mvq.m_descprova.wRunMigliore, 1) << c.name << " " << version;
-            EXPECT_EQ(m.mvq.m_descprova2.wGiroMiglioreVero, c.trueLap) << c.name << " " << version;
-            EXPECT_EQ(m.mvq.m_descprova2.dwTempoMiglioreVero, c.trueMs) << c.name << " " << version;
+            EXPECT_EQ(+m.mvq.m_descprova.wGiroMigliore, c.lap) << c.name << " " << version;
+            EXPECT_EQ(+m.mvq.m_descprova.dwTempoMigliore, c.ms) << c.name << " " << version;
+            EXPECT_EQ(+m.mvq.m_descprova.wRunMigliore, 1) << c.name << " " << version;
+            EXPECT_EQ(+m.mvq.m_descprova2.wGiroMiglioreVero, c.trueLap) << c.name << " " << version;
+            EXPECT_EQ(+m.mvq.m_descprova2.dwTempoMiglioreVero, c.trueMs) << c.name << " " << version;
             EXPECT_EQ(m.mvq.IsBestTrueLapFromDisabled(), c.fromDisabled) << c.name << " " << version;
             EXPECT_EQ(m.mvq.GetIdxGiroMigliore(false), c.trueLap - 1) << c.name;
         }
@@ -159,23 +159,23 @@ TEST(CalcolaGiroMigliore, PerRunAndAcrossRuns) {
     CMvq& q = m.mvq;
     q.CalcolaGiroMigliore();
     // Runs 1 and 2 have marker laps; run 3 has no enabled lap.
-    EXPECT_EQ(q.m_pAggRun[0].wIdxGiroMigliore, 1);
-    EXPECT_EQ(q.m_pAggRun[0].dwTempoMigliore, 68000u);
-    EXPECT_EQ(q.m_pAggRun[1].wIdxGiroMigliore, 3);
-    EXPECT_EQ(q.m_pAggRun[1].dwTempoMigliore, 69000u);
-    EXPECT_EQ(q.m_pAggRun[2].wIdxGiroMigliore, 4);
-    EXPECT_EQ(q.m_pAggRun[2].dwTempoMigliore, 64000u);  // the run's first lap, with its time
-    EXPECT_EQ(q.m_descprova.dwTempoMigliore, 68000u);
-    EXPECT_EQ(q.m_descprova.wGiroMigliore, 2);
-    EXPECT_EQ(q.m_descprova.wRunMigliore, 1);
+    EXPECT_EQ(+q.m_pAggRun[0].wIdxGiroMigliore, 1);
+    EXPECT_EQ(+q.m_pAggRun[0].dwTempoMigliore, 68000u);
+    EXPECT_EQ(+q.m_pAggRun[1].wIdxGiroMigliore, 3);
+    EXPECT_EQ(+q.m_pAggRun[1].dwTempoMigliore, 69000u);
+    EXPECT_EQ(+q.m_pAggRun[2].wIdxGiroMigliore, 4);
+    EXPECT_EQ(+q.m_pAggRun[2].dwTempoMigliore, 64000u);  // the run's first lap, with its time
+    EXPECT_EQ(+q.m_descprova.dwTempoMigliore, 68000u);
+    EXPECT_EQ(+q.m_descprova.wGiroMigliore, 2);
+    EXPECT_EQ(+q.m_descprova.wRunMigliore, 1);
 
     // Pass 1 on run 2 without its marker lap takes the kind-2 lap.
     q.SetAbil(false, 3);
     q.CalcolaGiroMiglioreRun(1, 0, 0xFFFF, 0xFFFF);
-    EXPECT_EQ(q.m_pAggRun[1].dwTempoMigliore, 0xFFFFFFFFu);
+    EXPECT_EQ(+q.m_pAggRun[1].dwTempoMigliore, 0xFFFFFFFFu);
     q.CalcolaGiroMiglioreRun(1, 1, 0xFFFF, 0xFFFF);
-    EXPECT_EQ(q.m_pAggRun[1].wIdxGiroMigliore, 2);
-    EXPECT_EQ(q.m_pAggRun[1].dwTempoMigliore, 66000u);
+    EXPECT_EQ(+q.m_pAggRun[1].wIdxGiroMigliore, 2);
+    EXPECT_EQ(+q.m_pAggRun[1].dwTempoMigliore, 66000u);
 }
 
 TEST(Runs, BoundsAndTimes) {
@@ -226,8 +226,8 @@ TEST(AggiornaAggGiri, AggregatesControlsAndRangeClamps) {
     CMvq& q = m.mvq;
     EXPECT_EQ(q.GetLunghezzaProvaTime(), 0u);  // aggregates not built yet
     q.AggiornaAggGiri(true);
-    EXPECT_EQ(q.m_pAggGiri[2].dwTinit, 30000u);
-    EXPECT_EQ(q.m_pAggGiri[2].dwTempo, 30000u);
+    EXPECT_EQ(+q.m_pAggGiri[2].dwTinit, 30000u);
+    EXPECT_EQ(+q.m_pAggGiri[2].dwTempo, 30000u);
     EXPECT_EQ(q.GetLunghezzaProvaTime(), 60000u);
     EXPECT_EQ(q.GetLunghezzaProvaDist(), 0.0f);  // no distance curve
     EXPECT_EQ(q.GetMinControlT(), 0u);

@@ -114,7 +114,7 @@ TEST(LegacyWriter, Version500ImageAndItsMeasures) {
     for (int i = 0; i < 2; ++i) r.Lap(1500);
     ASSERT_EQ(r.measures.size(), 2u);  // channel 5 is dropped
     EXPECT_EQ(std::string(r.measures[1].rec.szNome), "Water");
-    EXPECT_EQ(r.measures[0].rec.nFrequenza, 1);  // twice per round: 2 Hz
+    EXPECT_EQ(+r.measures[0].rec.nFrequenza, 1);  // twice per round: 2 Hz
     const Bytes b = r.Build();
     const uint32_t h = 2048 + 1056 * 2 + 264 * 2;
     EXPECT_EQ(r.H(), h);

@@ -165,10 +165,10 @@ TEST(CalcolaMisura, Statistics) {
         Load(m.mvq, r);
         EXPECT_EQ(m.mvq.CalcolaMisura(0, 0), 1) << c.name;
         const ST_DATIMISURA& w = m.mvq.m_pDatiMisura[0];
-        EXPECT_FLOAT_EQ(w.fMin, c.mn) << c.name;
-        EXPECT_FLOAT_EQ(w.fMedia, c.mean) << c.name;
-        EXPECT_FLOAT_EQ(w.fMax, c.mx) << c.name;
-        EXPECT_FLOAT_EQ(w.fMediaContati, c.counted) << c.name;
+        EXPECT_FLOAT_EQ(+w.fMin, c.mn) << c.name;
+        EXPECT_FLOAT_EQ(+w.fMedia, c.mean) << c.name;
+        EXPECT_FLOAT_EQ(+w.fMax, c.mx) << c.name;
+        EXPECT_FLOAT_EQ(+w.fMediaContati, c.counted) << c.name;
     }
 }
 
@@ -275,14 +275,14 @@ TEST(MvqAccelerometers, SwapTheFirstTwo) {
     Load(m.mvq, r);
     EXPECT_TRUE(m.mvq.CanSwapAccelerometers());
     m.mvq.SwapAccelerometers();
-    EXPECT_EQ(m.mvq.m_pDescMisure[1].wSensore, 10);
-    EXPECT_EQ(m.mvq.m_pDescMisure[3].wSensore, 78);
-    EXPECT_EQ(m.mvq.m_pDescMisure[4].wSensore, 79);
+    EXPECT_EQ(+m.mvq.m_pDescMisure[1].wSensore, 10);
+    EXPECT_EQ(+m.mvq.m_pDescMisure[3].wSensore, 78);
+    EXPECT_EQ(+m.mvq.m_pDescMisure[4].wSensore, 79);
     m.mvq.m_pDescMisure[1].wSensore = 2;
     m.mvq.m_pDescMisure[4].wSensore = 2;
     EXPECT_FALSE(m.mvq.CanSwapAccelerometers());
     m.mvq.SwapAccelerometers();
-    EXPECT_EQ(m.mvq.m_pDescMisure[3].wSensore, 78);
+    EXPECT_EQ(+m.mvq.m_pDescMisure[3].wSensore, 78);
 }
 
 TEST(IsValidReferenceSpeed, ChannelCoversMoreThan100m) {
@@ -376,22 +376,22 @@ TEST(AllocProva, ZeroedArraysCountsKept) {
     Model m;
     Load(m.mvq, r);
     CMvq& q = m.mvq;
-    EXPECT_EQ(q.m_pExtra[0].dati[2], 3);
+    EXPECT_EQ(+q.m_pExtra[0].dati[2], 3);
     // Fill, then allocate again: every array is zeroed.
     q.m_pDatiMisura[2].fMax = 5;
     q.m_pAggGiri[1].dwTempo = 7;
     q.m_pAggRun[1].dwTempoMigliore = 9;
     ASSERT_EQ(q.AllocProva(1, 1), 1);
-    EXPECT_EQ(q.m_pDescMisure[0].dwNumCampioni, 0u);
-    EXPECT_EQ(q.m_pDatiMisura[2].fMax, 0.0f);
-    EXPECT_EQ(q.m_pAggGiri[1].dwTempo, 0u);
-    EXPECT_EQ(q.m_pAggRun[1].dwTempoMigliore, 0u);
-    EXPECT_EQ(q.m_pRunInfo[1].wNumRun, 0);
-    EXPECT_EQ(q.m_pExtra[0].dati[2], 0);
+    EXPECT_EQ(+q.m_pDescMisure[0].dwNumCampioni, 0u);
+    EXPECT_EQ(+q.m_pDatiMisura[2].fMax, 0.0f);
+    EXPECT_EQ(+q.m_pAggGiri[1].dwTempo, 0u);
+    EXPECT_EQ(+q.m_pAggRun[1].dwTempoMigliore, 0u);
+    EXPECT_EQ(+q.m_pRunInfo[1].wNumRun, 0);
+    EXPECT_EQ(+q.m_pExtra[0].dati[2], 0);
     for (uint32_t k = 0; k < q.m_descprova.dwDimFloat / 4; ++k) ASSERT_EQ(q.m_pFloat[k], 0.0f);
     for (uint32_t k = 0; k < q.m_descprova.dwDimRaw / 2; ++k) ASSERT_EQ(q.m_pRaw[k], 0);
-    EXPECT_EQ(q.m_descprova.dwDimRaw, 10u);
-    EXPECT_EQ(q.m_descprova.dwDimFloat, 36u);
+    EXPECT_EQ(+q.m_descprova.dwDimRaw, 10u);
+    EXPECT_EQ(+q.m_descprova.dwDimFloat, 36u);
 
     q.FreeProva();
     EXPECT_EQ(q.m_pDescMisure, nullptr);
@@ -400,7 +400,7 @@ TEST(AllocProva, ZeroedArraysCountsKept) {
     EXPECT_FALSE(q.IsTestLoaded());
     EXPECT_FALSE(q.IsFileLoaded());
     EXPECT_EQ(q.GetNMisure(), 3);
-    EXPECT_EQ(q.m_descprova.nGiri, 2);
+    EXPECT_EQ(+q.m_descprova.nGiri, 2);
 
     // Without raw or floats asked for, or before version 600 (no run records).
     ASSERT_EQ(q.AllocProva(0, 0), 1);
@@ -426,7 +426,7 @@ TEST(LoadChannelPointers, BlocksInMeasureOrder) {
     CMvq& q = m.mvq;
     EXPECT_EQ(q.m_ppRaw[0], q.m_pRaw);
     EXPECT_EQ(q.m_ppRaw[1], q.m_pRaw + 3);
-    EXPECT_EQ(q.m_ppRaw[1][1], 5);
+    EXPECT_EQ(+q.m_ppRaw[1][1], 5);
     EXPECT_EQ(q.m_ppFloat[0], q.m_pFloat);
     EXPECT_EQ(q.m_ppFloat[1], q.m_pFloat + 3);
     EXPECT_EQ(q.m_ppFloat[2], q.m_pFloat + 5);
@@ -438,7 +438,7 @@ TEST(LoadChannelPointers, BlocksInMeasureOrder) {
     EXPECT_EQ(q.m_ppRaw[1], nullptr);
     EXPECT_EQ(q.m_ppFloat[1], nullptr);
     EXPECT_EQ(q.CalcolaMisura(1, 0), 1);
-    EXPECT_EQ(q.m_pDatiMisura[1].fMedia, 0.0f);
+    EXPECT_EQ(+q.m_pDatiMisura[1].fMedia, 0.0f);
 }
 
 TEST(CFrazioni, SexagesimalForm) {
