@@ -152,3 +152,19 @@ TEST(LegacyWriter, CompanionFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LegacyWriter, SampleRunAndItsGps) {
+    const fixture::MvqRun r = fixture::SampleRun();
+    const Bytes b = r.Build();
+    EXPECT_EQ(U16At(b, 2), 600);
+    EXPECT_EQ(U32At(b, 32 + 84), b.size());
+    EXPECT_EQ(r.RawOffset() + 3 * 1800 * 2, b.size());
+    const fixture::KzwFile k = fixture::SampleRunGps();
+    EXPECT_EQ(k.fixes.size(), 1800u);
+    EXPECT_EQ(k.Build().size(), 64u + 64u * 1800u);
+    EXPECT_EQ(k.fixes.back().mclk, 179900u);
+}
+
+}  // namespace
