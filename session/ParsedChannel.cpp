@@ -186,10 +186,14 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
 bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
     const Tratto t{m_nTratti, m_byteTratti, t0, dt, n, regolare};
-    try {
-        m_tratti.reserve(m_tratti.size() + 1);
-    } catch (...) {
-        return false;
+    // Room for the entry before the bytes go out, so that a failure leaves
+    // the index as it was; the index grows geometrically.
+    if (m_tratti.size() == m_tratti.capacity()) {
+        try {
+            m_tratti.reserve(std::max<size_t>(16, m_tratti.capacity() * 2));
+        } catch (...) {
+            return false;
+        }
     }
     const u64 bytes = n * (regolare ? sizeof(float) : sizeof(Rec));
     if (!ScriviByte(dati, bytes)) return false;
