@@ -371,6 +371,23 @@ TEST(DamagedFiles, AGpsRecordWeeksAfterTheOthers) {
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
+// Real record timing and crafted headers, large enough (a few MB) that a
+// cost growing with the square of the records or of the candidates runs
+// past the time limit.
+TEST(DamagedFiles, IrregularTimingAndCraftedHeadersOfAFewMegabytes) {
+    const std::vector<DamageCase> cases = {
+        {"100000 jittered M records of one channel", IrregularSession(Timing::Jitter, 100000, false).bytes()},
+        {"30000 jittered M and S records", IrregularSession(Timing::Jitter, 30000).bytes()},
+        {"30000 M and S records with gaps", IrregularSession(Timing::Gaps, 30000).bytes()},
+        {"30000 M and S records, some out of order", IrregularSession(Timing::OutOfOrder, 30000).bytes()},
+        {"30000 M and S records, some at repeated times",
+         IrregularSession(Timing::RepeatedTimes, 30000).bytes()},
+        {"50000 headers reaching a far footer", CraftedHeaders(50000, 64)},
+    };
+    const std::vector<std::string> failures = RunDamageTable(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
 TEST(DamagedFiles, CompressedFilesCutAndFlipped) {
     const Bytes z = Compress(BasicSession().bytes());
     std::vector<DamageCase> cases;
