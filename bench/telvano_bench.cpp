@@ -272,6 +272,8 @@ bool WriteSession(const std::string& jvq, const std::string& jvz, long long targ
     }
     // The check file: the earliest time, the channel count, each channel's
     // sample count, then the samples to check.
+    std::stable_sort(keeper.samples.begin(), keeper.samples.end(),
+                     [](const Expected& a, const Expected& b) { return a.channel < b.channel; });
     FILE* f = std::fopen(expectPath.c_str(), "w");
     if (!f) return false;
     std::fprintf(f, "%u %zu\n", start, channels.size());
