@@ -144,11 +144,14 @@ class Jitter {
 };
 
 // A value as the library gives it: the logged integer or float, held as a
-// float.
+// float; the three reserved markers of 16- and 32-bit integers give 0.
 double Decoded(int32_t format, const fixture::Bytes& b) {
     using namespace fixture;
     uint32_t u = 0;
     for (size_t i = 0; i < b.size(); ++i) u |= static_cast<uint32_t>(b[i]) << (8 * i);
+    const bool wide = format == kFmtS32 || format == kFmtU32;
+    if ((format == kFmtU16 || format == kFmtS16) && u - 0xCFFDu <= 2u) return 0.0;
+    if (wide && u - 0xFFFFCFFDu <= 2u) return 0.0;
     float f = 0;
     switch (format) {
         case kFmtU16:
