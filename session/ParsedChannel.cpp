@@ -51,6 +51,8 @@ void LogNoMem() {
 
 // Records moved per read or write of the store.
 constexpr u64 kBlocco = 8192;
+// Store bytes read at a time, at least.
+constexpr u64 kFinestra = 256 * 1024;
 
 }  // namespace
 
@@ -319,33 +321,44 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         return false;
     const u64 total = Caricati();
     if (first > total || n > total - first) return false;
-    // The stretch holding record `first`.
-    size_t s =
-        n == 0 ? 0
-               : static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
-                                                      [](u64 i, const Tratto& t) { return i < t.primo; }) -
-                                     m_tratti.begin() - 1);
-    const size_t blocco = static_cast<size_t>(std::min(n, kBlocco));
-    std::vector<float> valori;
-    std::vector<Rec> record;
+    if (n == 0) return true;
+    // The stretch holding record i.
+    auto tratto = [this](u64 i) {
+        return static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), i,
+                                                    [](u64 x, const Tratto& t) { return x < t.primo; }) -
+                                   m_tratti.begin() - 1);
+    };
+    auto dim = [](const Tratto& t) { return static_cast<u64>(t.regolare ? sizeof(float) : sizeof(Rec)); };
+    size_t s = tratto(first);
+    // Stretches lie one after another in the store: its bytes are read a
+    // window at a time, up to the end of the last record asked for.
+    const Tratto& ultimo = m_tratti[tratto(first + n - 1)];
+    const u64 fineByte = ultimo.offset + (first + n - ultimo.primo) * dim(ultimo);
+    std::vector<float> finestra;  // floats, so that values are aligned
+    u64 wDa = 0, wLen = 0;
+    auto porta = [&](u64 off, u64 len) -> const u8* {
+        if (off < wDa || off + len > wDa + wLen) {
+            const u64 want = std::min(std::max(len, kFinestra), fineByte - off);
+            finestra.resize(static_cast<size_t>((want + sizeof(float) - 1) / sizeof(float)));
+            if (!LeggiByte(off, want, finestra.data())) return nullptr;
+            wDa = off;
+            wLen = want;
+        }
+        return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
+    };
     for (u64 fatti = 0; fatti < n; ++s) {
         const Tratto& t = m_tratti[s];
         const u64 da = first + fatti - t.primo;
         const u64 k = std::min(t.n - da, n - fatti);
         for (u64 i = 0; i < k;) {
             const u64 m = std::min(k - i, kBlocco);
+            const u8* p = porta(t.offset + (da + i) * dim(t), m * dim(t));
+            if (!p) return false;
             Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
-            if (t.regolare) {
-                valori.resize(blocco);
-                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), valori.data()))
-                    return false;
-                b.valori = valori.data();
-            } else {
-                record.resize(blocco);
-                if (!LeggiByte(t.offset + (da + i) * sizeof(Rec), m * sizeof(Rec), record.data()))
-                    return false;
-                b.record = record.data();
-            }
+            if (t.regolare)
+                b.valori = reinterpret_cast<const float*>(p);
+            else
+                b.record = reinterpret_cast<const Rec*>(p);
             f(fatti + i, m, b);
             i += m;
         }
@@ -455,8 +468,16 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
+// Intervals that take turns (records a little late now and then) are found
+// again without a search, through a small table by interval.
 void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    m_ultimaVoce = m_istogramma.emplace(intervallo, 0).first;
+    SVoceRecente& r = m_recenti[(intervallo * 0x9E3779B97F4A7C15ull) >> 61];
+    if (!r.usata || r.intervallo != intervallo) {
+        r.voce = m_istogramma.emplace(intervallo, 0).first;
+        r.intervallo = intervallo;
+        r.usata = true;
+    }
+    m_ultimaVoce = r.voce;
     m_haVoce = true;
     m_ultimaVoce->second += volte;
 }
@@ -488,6 +509,31 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
                 ok = false;
             }
             i += k;
+        } else if (fine - i >= kCorsaMinima) {
+            // The rest of the block is a run long enough for a stretch of
+            // values of its own; what was being built is written as it is.
+            ok = ChiudiTratto();
+            m_dt = dt;
+            m_t0 = t;
+            try {
+                m_valori.push_back(values[i]);
+            } catch (...) {
+                ok = false;
+            }
+            ++i;
+        } else if (i > 0 && m_valori.empty() && !m_record.empty() && m_corsa >= 2 && dt == m_dt &&
+                   m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo) {
+            // Uneven records whose run goes on with this block: as many as
+            // Consegna would add before the run or the stretch is long enough.
+            const u64 q = std::min({static_cast<u64>(fine - i), kCorsaMinima - 1 - m_corsa,
+                                    kTrattoMassimo - 1 - static_cast<u64>(m_record.size())});
+            try {
+                for (u64 j = 0; j < q; ++j) m_record.push_back(Rec(t + j * dt, values[i + j]));
+            } catch (...) {
+                ok = false;
+            }
+            m_corsa += q;
+            i += static_cast<u32>(q);
         } else {
             ok = Consegna(Rec(t, values[i]));
             ++i;
@@ -549,6 +595,15 @@ u32 CParsedChannel::AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values) {
             if (values[i - 2] == values[i - 1] && values[i - 1] == values[i]) intero = false;
     }
     if (intero) return AggiungiBlocco(t0, dt, n, values);
+    if (m_stato == MemoryMappedArray::eModeAppend && dt > 0 && last && t0 <= last->tempo &&
+        static_cast<u64>(n - 1) <= (std::numeric_limits<u64>::max() - t0) / dt) {
+        // The values up to the last time are refused; the rest is a block
+        // of its own.
+        const u64 k = (last->tempo - t0) / dt + 1;
+        if (k >= n) return kOutOfOrder;
+        const u32 r = AddValoreOgni(t0 + k * dt, dt, n - static_cast<u32>(k), values + k);
+        return r == kStored ? static_cast<u32>(kOutOfOrder) : r;
+    }
     bool hasPrev = m_hasPrev;
     Rec prev = m_prev;
     u64 ultimoTempo = m_ultimoTempo;

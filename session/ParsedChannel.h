@@ -305,4 +305,10 @@ class CParsedChannel : public IVqChannel {
     std::map<u64, u64> m_istogramma;
     std::map<u64, u64>::iterator m_ultimaVoce;  // the last counted interval, when m_haVoce
     bool m_haVoce = false;
+    struct SVoceRecente {
+        u64 intervallo = 0;
+        std::map<u64, u64>::iterator voce;
+        bool usata = false;
+    };
+    SVoceRecente m_recenti[8];  // entries met lately, by interval
 };
