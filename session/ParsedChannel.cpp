@@ -188,18 +188,18 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
 bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
     const Tratto t{m_nTratti, m_byteTratti, t0, dt, n, regolare};
-    // Room for the entry before the bytes go out, so that a failure leaves
-    // the index as it was; the index grows geometrically.
-    if (m_tratti.size() == m_tratti.capacity()) {
-        try {
-            m_tratti.reserve(std::max<size_t>(16, m_tratti.capacity() * 2));
-        } catch (...) {
-            return false;
-        }
+    // The entry first, so that a failure leaves the index as it was; the
+    // index grows geometrically.
+    try {
+        m_tratti.push_back(t);
+    } catch (...) {
+        return false;
     }
     const u64 bytes = n * (regolare ? sizeof(float) : sizeof(Rec));
-    if (!ScriviByte(dati, bytes)) return false;
-    m_tratti.push_back(t);
+    if (!ScriviByte(dati, bytes)) {
+        m_tratti.pop_back();
+        return false;
+    }
     m_nTratti += n;
     m_byteTratti += bytes;
     return true;
@@ -469,15 +469,19 @@ class Sequenza {
 // Appending
 
 // Intervals that take turns (records a little late now and then) are found
-// again without a search, through a small table by interval.
+// again without a search, among the last few met.
 void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    SVoceRecente& r = m_recenti[(intervallo * 0x9E3779B97F4A7C15ull) >> 61];
-    if (!r.usata || r.intervallo != intervallo) {
-        r.voce = m_istogramma.emplace(intervallo, 0).first;
-        r.intervallo = intervallo;
-        r.usata = true;
+    SVoceRecente* r = nullptr;
+    for (SVoceRecente& v : m_recenti)
+        if (v.usata && v.intervallo == intervallo) r = &v;
+    if (!r) {
+        r = &m_recenti[m_prossimaRecente];
+        m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
+        r->voce = m_istogramma.emplace(intervallo, 0).first;
+        r->intervallo = intervallo;
+        r->usata = true;
     }
-    m_ultimaVoce = r.voce;
+    m_ultimaVoce = r->voce;
     m_haVoce = true;
     m_ultimaVoce->second += volte;
 }

@@ -310,5 +310,7 @@ class CParsedChannel : public IVqChannel {
         std::map<u64, u64>::iterator voce;
         bool usata = false;
     };
-    SVoceRecente m_recenti[8];  // entries met lately, by interval
+    static const size_t kRecenti = 8;
+    SVoceRecente m_recenti[kRecenti];  // entries met lately
+    size_t m_prossimaRecente = 0;      // the one replaced next
 };
