@@ -17,6 +17,21 @@ using namespace fixture;
 
 namespace {
 
+// Unoptimised or sanitizer builds run the library many times slower.
+#if !defined(__OPTIMIZE__)
+const bool kSlowBuild = true;
+#elif defined(__SANITIZE_ADDRESS__)
+const bool kSlowBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kSlowBuild = true;
+#else
+const bool kSlowBuild = false;
+#endif
+#else
+const bool kSlowBuild = false;
+#endif
+
 struct Base {
     std::string name;
     Bytes bytes;
@@ -373,18 +388,21 @@ TEST(DamagedFiles, AGpsRecordWeeksAfterTheOthers) {
 
 // Real record timing and crafted headers, large enough (a few MB) that a
 // cost growing with the square of the records or of the candidates runs
-// past the time limit.
+// past the time limit, which is tighter here: in an optimised build the
+// cases take well under a second each.
 TEST(DamagedFiles, IrregularTimingAndCraftedHeadersOfAFewMegabytes) {
     const std::vector<DamageCase> cases = {
-        {"100000 jittered M records of one channel", IrregularSession(Timing::Jitter, 100000, false).bytes()},
-        {"30000 jittered M and S records", IrregularSession(Timing::Jitter, 30000).bytes()},
+        {"120000 jittered M records of one channel", IrregularSession(Timing::Jitter, 120000, false).bytes()},
+        {"60000 jittered M and S records", IrregularSession(Timing::Jitter, 60000).bytes()},
         {"30000 M and S records with gaps", IrregularSession(Timing::Gaps, 30000).bytes()},
         {"30000 M and S records, some out of order", IrregularSession(Timing::OutOfOrder, 30000).bytes()},
         {"30000 M and S records, some at repeated times",
          IrregularSession(Timing::RepeatedTimes, 30000).bytes()},
-        {"50000 headers reaching a far footer", CraftedHeaders(50000, 64)},
+        {"60000 headers reaching a far footer", CraftedHeaders(60000, 64)},
     };
-    const std::vector<std::string> failures = RunDamageTable(cases);
+    RunLimits limits;
+    limits.timeoutSeconds = kSlowBuild ? 40 : 4;
+    const std::vector<std::string> failures = RunDamageTable(cases, limits);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 
