@@ -469,19 +469,19 @@ class Sequenza {
 // Appending
 
 // Intervals that take turns (records a little late now and then) are found
-// again without a search, among the last few met.
+// again without a search, among the last few met. No interval counted is 0
+// (a time never repeats the one before it), so 0 marks a free place.
 void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    SVoceRecente* r = nullptr;
-    for (SVoceRecente& v : m_recenti)
-        if (v.usata && v.intervallo == intervallo) r = &v;
-    if (!r) {
-        r = &m_recenti[m_prossimaRecente];
+    size_t k = kRecenti;
+    for (size_t i = 0; i < kRecenti; ++i)
+        if (m_intervalliRecenti[i] == intervallo) k = i;
+    if (k == kRecenti || intervallo == 0) {
+        k = m_prossimaRecente;
         m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
-        r->voce = m_istogramma.emplace(intervallo, 0).first;
-        r->intervallo = intervallo;
-        r->usata = true;
+        m_vociRecenti[k] = m_istogramma.emplace(intervallo, 0).first;
+        m_intervalliRecenti[k] = intervallo;
     }
-    m_ultimaVoce = r->voce;
+    m_ultimaVoce = m_vociRecenti[k];
     m_haVoce = true;
     m_ultimaVoce->second += volte;
 }

@@ -305,12 +305,9 @@ class CParsedChannel : public IVqChannel {
     std::map<u64, u64> m_istogramma;
     std::map<u64, u64>::iterator m_ultimaVoce;  // the last counted interval, when m_haVoce
     bool m_haVoce = false;
-    struct SVoceRecente {
-        u64 intervallo = 0;
-        std::map<u64, u64>::iterator voce;
-        bool usata = false;
-    };
     static const size_t kRecenti = 8;
-    SVoceRecente m_recenti[kRecenti];  // entries met lately
-    size_t m_prossimaRecente = 0;      // the one replaced next
+    // Entries met lately and their intervals (0: a free place).
+    std::map<u64, u64>::iterator m_vociRecenti[kRecenti];
+    u64 m_intervalliRecenti[kRecenti] = {};
+    size_t m_prossimaRecente = 0;  // the place taken next
 };
