@@ -468,22 +468,29 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
-// Intervals that take turns (records a little late now and then) are found
-// again without a search, among the last few met. No interval counted is 0
-// (a time never repeats the one before it), so 0 marks a free place.
+// The last few intervals met are counted in a short list and go to the
+// histogram when they leave it, so that intervals taking turns (records a
+// little late now and then) cost no search. No interval counted is 0 (a
+// time never repeats the one before it), so 0 marks a free place.
 void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
+    if (intervallo == 0) {
+        m_istogramma[0] += volte;
+        m_haVoce = false;
+        return;
+    }
     size_t k = kRecenti;
     for (size_t i = 0; i < kRecenti; ++i)
         if (m_intervalliRecenti[i] == intervallo) k = i;
-    if (k == kRecenti || intervallo == 0) {
+    if (k == kRecenti) {
         k = m_prossimaRecente;
         m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
-        m_vociRecenti[k] = m_istogramma.emplace(intervallo, 0).first;
+        if (m_intervalliRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
         m_intervalliRecenti[k] = intervallo;
+        m_contiRecenti[k] = 0;
     }
-    m_ultimaVoce = m_vociRecenti[k];
+    m_ultimaRecente = k;
     m_haVoce = true;
-    m_ultimaVoce->second += volte;
+    m_contiRecenti[k] += volte;
 }
 
 // The values go straight into the stretch being built; the state afterwards
@@ -573,10 +580,7 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
     if (t0 < m_tMin) m_tMin = t0;
     if (aveva) Conta(t0 - vecchio.tempo);
     if (n >= 2) {
-        if (m_haVoce && m_ultimaVoce->first == dt)
-            m_ultimaVoce->second += n - 1;
-        else
-            ContaNuovo(dt, n - 1);
+        Conta(dt, n - 1);
     }
     return kStored;
 }
@@ -976,14 +980,17 @@ void CParsedChannel::SetIntervallo(u64 us) {
 }
 
 void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
-    if (m_istogramma.empty()) return;
+    std::map<u64, u64> istogramma = m_istogramma;
+    for (size_t k = 0; k < kRecenti; ++k)
+        if (m_intervalliRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+    if (istogramma.empty()) return;
     out << '\n';
     u64 total = 0;
-    for (const auto& kv : m_istogramma) total += kv.second;
+    for (const auto& kv : istogramma) total += kv.second;
     out << m_name << " - Type: " << static_cast<u32>(m_typeInDevice) << " - Index: " << m_idInDevice
         << " - Period (ms): " << m_intervallo / 1000 << " - Correct Sampling Period: ";
-    auto it = m_istogramma.find(m_intervallo);
-    if (it != m_istogramma.end() && total != 0) {
+    auto it = istogramma.find(m_intervallo);
+    if (it != istogramma.end() && total != 0) {
         u64 c = it->second;
         out << c * 100 / total << " % [ " << c << " out of " << total << " ] ";
     } else {
@@ -991,10 +998,10 @@ void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
     }
     out << '\n';
     out << "Sampling Interval:";
-    for (const auto& kv : m_istogramma)
+    for (const auto& kv : istogramma)
         out << std::right << std::setfill(' ') << std::setw(9) << kv.first / 1000;
     out << '\n';
     out << "Number of Samples:";
-    for (const auto& kv : m_istogramma) out << std::right << std::setfill(' ') << std::setw(9) << kv.second;
+    for (const auto& kv : istogramma) out << std::right << std::setfill(' ') << std::setw(9) << kv.second;
     out << '\n';
 }
