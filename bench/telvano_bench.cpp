@@ -666,7 +666,7 @@ int main(int argc, char** argv) {
     const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
     const double jitMb = static_cast<double>(FileSize(jit)) / 1e6;
 
-    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit;
+    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit;
     if (rc == 0) {
         Warm(jvq);
         Warm(jvz);
@@ -682,6 +682,10 @@ int main(int argc, char** argv) {
             step({"read", jvq}, rRead, "the plain read");
             step({"open", jvq}, rJvq, "open and read of the .jvq");
             if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
+            // Like the regular session's, its open follows a plain read: a
+            // child that follows one with a large resident set waits longer
+            // for its first pages.
+            step({"read", jit}, rReadJit, "the plain read of the jittered .jvq");
             step({"open", jit}, rJit, "open and read of the jittered .jvq");
             if (CountEntries(jitDir) != 1) fail("the jittered .jvq folder check (files left after close)");
             step({"open-fresh", jvq}, rFresh, "open and read of the .jvq into fresh arrays");
