@@ -3,12 +3,15 @@
 // its own, the medians of several runs of
 //   - a plain sequential read of the .jvq,
 //   - open_file + every channel, GPS and raw GPS channel and every lap of one
-//     channel + close_file_i, on the .jvq and on the .jvz,
+//     channel + close_file_i, on the .jvq and on the .jvz, and on a jittered
+//     .jvq (the same session with its S record times and M record starts
+//     moved by up to 2 ms, as loggers write them),
 //   - zlib's own inflate of the .jvz to a file.
 //
 //   telvano_bench [size-MB] [--runs N] [--dir FOLDER] [--keep]
 //
-// MB are 10^6 bytes; speeds are MB of session data (the .jvq's bytes) per
+// Before the timed runs, a sample of the values each .jvq gives is checked
+// against what the writer wrote. MB are 10^6 bytes; speeds are MB of session data (the .jvq's bytes) per
 // second; peak memory is the child's maximum resident set (wait4).
 #include <dirent.h>
 #include <fcntl.h>
@@ -122,7 +125,92 @@ fixture::Bytes Value(const BenchChannel& c, uint32_t tMs, uint32_t k) {
     }
 }
 
-bool WriteSession(const std::string& jvq, const std::string& jvz, long long targetBytes) {
+// Moves of record times, 0 to 2 ms later, from a fixed seed; none for the
+// regular session.
+class Jitter {
+  public:
+    explicit Jitter(bool on) : m_on(on) {}
+    uint32_t Ms() {
+        if (!m_on) return 0;
+        m_x ^= m_x << 13;
+        m_x ^= m_x >> 17;
+        m_x ^= m_x << 5;
+        return m_x % 3;
+    }
+
+  private:
+    bool m_on;
+    uint32_t m_x = 0x9E3779B9u;
+};
+
+// A value as the library gives it: the logged integer or float, held as a
+// float; the three reserved markers of 16- and 32-bit integers give 0.
+double Decoded(int32_t format, const fixture::Bytes& b) {
+    using namespace fixture;
+    uint32_t u = 0;
+    for (size_t i = 0; i < b.size(); ++i) u |= static_cast<uint32_t>(b[i]) << (8 * i);
+    const bool wide = format == kFmtS32 || format == kFmtU32;
+    if ((format == kFmtU16 || format == kFmtS16) && u - 0xCFFDu <= 2u) return 0.0;
+    if (wide && u - 0xFFFFCFFDu <= 2u) return 0.0;
+    float f = 0;
+    switch (format) {
+        case kFmtU16:
+            f = static_cast<float>(u);
+            break;
+        case kFmtS16:
+            f = static_cast<float>(static_cast<int16_t>(u));
+            break;
+        case kFmtU8:
+            f = static_cast<float>(u);
+            break;
+        case kFmtFloat:
+            std::memcpy(&f, &u, sizeof f);
+            break;
+        case kFmtS32:
+            f = static_cast<float>(static_cast<int32_t>(u));
+            break;
+        case kFmtU32:
+            f = static_cast<float>(u);
+            break;
+        default:  // binary16 between 1 and 2
+            f = 1.0f + static_cast<float>(u & 0x3FF) / 1024.0f;
+            break;
+    }
+    return f;
+}
+
+// Every kCheckStride-th sample a channel keeps, with its time and value,
+// for the check of what the library copies.
+const uint64_t kCheckStride = 1009;
+
+struct Expected {
+    uint32_t channel;  // index among the library's channels
+    uint64_t index;    // index among the channel's samples
+    uint32_t tMs;
+    double value;
+};
+
+// What the writer wrote, as the library keeps it: per channel, in file order,
+// a sample not later than the last one kept is refused.
+class Keeper {
+  public:
+    explicit Keeper(size_t channels) : m_last(channels, 0), m_count(channels, 0) {}
+    void Add(uint32_t channel, uint32_t tMs, double value) {
+        if (m_count[channel] > 0 && tMs <= m_last[channel]) return;
+        if (m_count[channel] % kCheckStride == 0) samples.push_back({channel, m_count[channel], tMs, value});
+        m_last[channel] = tMs;
+        ++m_count[channel];
+    }
+    const std::vector<uint64_t>& counts() const { return m_count; }
+    std::vector<Expected> samples;
+
+  private:
+    std::vector<uint32_t> m_last;
+    std::vector<uint64_t> m_count;
+};
+
+bool WriteSession(const std::string& jvq, const std::string& jvz, long long targetBytes, bool jittered,
+                  const std::string& expectPath) {
     using namespace fixture;
     const double kPi = 3.14159265358979323846;
     const double lat0 = 45.6, lon0 = 9.28, radius = 1500.0 / (2.0 * kPi), speed = 25.0;
@@ -143,20 +231,30 @@ bool WriteSession(const std::string& jvq, const std::string& jvz, long long targ
     s.Vehicle("Bench car").Racer("Bench driver").Championship("Bench").VenueType("Circuit");
     s.TrackName("Bench loop");
 
+    Jitter jitter(jittered);
+    Keeper keeper(channels.size());
     int lap = 0;
     for (uint32_t t = start; static_cast<long long>(s.size()) < targetBytes; t += 100) {
-        for (const BenchChannel& c : channels) {
+        for (uint32_t ci = 0; ci < channels.size(); ++ci) {
+            const BenchChannel& c = channels[ci];
             if (c.hz >= 100) {
-                const uint32_t n = c.hz / 10;
+                const uint32_t n = c.hz / 10, stepMs = 1000 / c.hz;
+                const uint32_t t0 = t + jitter.Ms();
                 Bytes v;
                 for (uint32_t k = 0; k < n; ++k) {
-                    const Bytes one = Value(c, t, k);
+                    const Bytes one = Value(c, t0, k);
+                    keeper.Add(ci, t0 + k * stepMs, Decoded(c.def.format, one));
                     v.insert(v.end(), one.begin(), one.end());
                 }
-                s.M(c.def.number, t, static_cast<uint16_t>(n), v);
+                s.M(c.def.number, t0, static_cast<uint16_t>(n), v);
             } else {
                 const uint32_t stepMs = 1000 / c.hz;  // divides 100
-                for (uint32_t u = t; u < t + 100; u += stepMs) s.S(c.def.number, u, Value(c, u, 0));
+                for (uint32_t u = t; u < t + 100; u += stepMs) {
+                    const uint32_t at = u + jitter.Ms();
+                    const Bytes one = Value(c, at, 0);
+                    keeper.Add(ci, at, Decoded(c.def.format, one));
+                    s.S(c.def.number, at, one);
+                }
             }
         }
         const double phase = 2.0 * kPi * static_cast<double>(t - start) / lapMs;
@@ -175,7 +273,70 @@ bool WriteSession(const std::string& jvq, const std::string& jvz, long long targ
             s.Lap(r);
         }
     }
+    // The check file: the earliest time, the channel count, each channel's
+    // sample count, then the samples to check.
+    std::stable_sort(keeper.samples.begin(), keeper.samples.end(),
+                     [](const Expected& a, const Expected& b) { return a.channel < b.channel; });
+    FILE* f = std::fopen(expectPath.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "%u %zu\n", start, channels.size());
+    for (uint64_t n : keeper.counts()) std::fprintf(f, "%llu\n", static_cast<unsigned long long>(n));
+    for (const Expected& e : keeper.samples)
+        std::fprintf(f, "%u %llu %u %.9g\n", e.channel, static_cast<unsigned long long>(e.index), e.tMs,
+                     e.value);
+    if (std::fclose(f) != 0) return false;
     return s.Save(jvq) && s.SaveCompressed(jvz);
+}
+
+// Opens the file and compares the channels' sample counts and the listed
+// samples (times from the earliest time on) with what the writer wrote.
+int StepCheck(const std::string& path, const std::string& expectPath) {
+    FILE* f = std::fopen(expectPath.c_str(), "r");
+    if (!f) return 1;
+    unsigned start = 0;
+    size_t channels = 0;
+    if (std::fscanf(f, "%u %zu", &start, &channels) != 2) return 1;
+    std::vector<unsigned long long> counts(channels);
+    for (unsigned long long& n : counts)
+        if (std::fscanf(f, "%llu", &n) != 1) return 1;
+    const int h = open_file(path.c_str());
+    if (h <= 0 || get_channels_count(h) != static_cast<int>(channels)) return 1;
+    long long checked = 0, wrong = 0;
+    int current = -1;
+    std::vector<double> t, v;
+    unsigned c = 0, tMs = 0;
+    unsigned long long index = 0;
+    double value = 0;
+    for (size_t i = 0; i < channels; ++i) {
+        if (static_cast<unsigned long long>(get_channel_samples_count(h, static_cast<int>(i))) != counts[i]) {
+            std::fprintf(stderr, "channel %zu: %d samples, %llu written\n", i,
+                         get_channel_samples_count(h, static_cast<int>(i)), counts[i]);
+            ++wrong;
+        }
+    }
+    while (std::fscanf(f, "%u %llu %u %lf", &c, &index, &tMs, &value) == 4) {
+        if (static_cast<int>(c) != current) {
+            current = static_cast<int>(c);
+            const int n = get_channel_samples_count(h, current);
+            t.assign(static_cast<size_t>(n > 0 ? n : 0), 0);
+            v.assign(t.size(), 0);
+            if (n <= 0 || get_channel_samples(h, current, t.data(), v.data(), n) != n) return 1;
+        }
+        ++checked;
+        const double want = (static_cast<double>(tMs) - start) * 1e-3;
+        if (index >= t.size() || std::fabs(t[index] - want) > 1e-7 ||
+            std::fabs(v[index] - value) > 1e-6 * std::max(1.0, std::fabs(value))) {
+            if (wrong < 5)
+                std::fprintf(stderr, "channel %u sample %llu: %.6f %.9g, written %.6f %.9g\n", c, index,
+                             index < t.size() ? t[index] : -1.0, index < v.size() ? v[index] : 0.0, want,
+                             value);
+            ++wrong;
+        }
+    }
+    std::fclose(f);
+    close_file_i(h);
+    std::printf("%lld %lld\n", wrong, checked);
+    return wrong == 0 && checked > 0 ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -423,8 +584,12 @@ int ChildMain(int argc, char** argv) {
     if (step == "open-fresh" && argc == 4) return StepOpenAndRead(argv[3], true);
     if (step == "arrays" && argc == 4) return StepHostArrays(argv[3]);
     if (step == "inflate" && argc == 5) return StepInflate(argv[3], argv[4]);
-    if (step == "generate" && argc == 6)
-        return WriteSession(argv[3], argv[4], std::atoll(argv[5])) ? (std::printf("0 0\n"), 0) : 1;
+    if (step == "check" && argc == 5) return StepCheck(argv[3], argv[4]);
+    if (step == "generate" && argc == 8)
+        return WriteSession(argv[3], argv[4], std::atoll(argv[5]), std::strcmp(argv[6], "jitter") == 0,
+                            argv[7])
+                   ? (std::printf("0 0\n"), 0)
+                   : 1;
     return 2;
 }
 
@@ -471,10 +636,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string work = tb.data();
-    const std::string jvqDir = work + "/jvq", store = work + "/store";
+    const std::string jvqDir = work + "/jvq", jitDir = work + "/jittered", store = work + "/store";
     mkdir(jvqDir.c_str(), 0700);
+    mkdir(jitDir.c_str(), 0700);
     mkdir(store.c_str(), 0700);
     const std::string jvq = jvqDir + "/session.jvq", jvz = store + "/session.jvz";
+    const std::string jit = jitDir + "/session.jvq", jitz = store + "/jittered.jvz";
 
     int rc = 0;
     auto fail = [&](const char* what) {
@@ -482,19 +649,28 @@ int main(int argc, char** argv) {
         rc = 1;
     };
 
-    std::printf("writing a %.0f MB session in %s ...\n", sizeMb, work.c_str());
+    std::printf("writing a regular and a jittered %.0f MB session in %s ...\n", sizeMb, work.c_str());
     std::fflush(stdout);
-    Run gen;
-    if (!RunChild({"generate", jvq, jvz, std::to_string(static_cast<long long>(sizeMb * 1e6))}, gen)) {
+    const std::string bytes = std::to_string(static_cast<long long>(sizeMb * 1e6));
+    Run gen, check, checkJit;
+    if (!RunChild({"generate", jvq, jvz, bytes, "regular", work + "/regular.expect"}, gen))
         fail("writing the session");
-    }
+    if (rc == 0 && !RunChild({"generate", jit, jitz, bytes, "jitter", work + "/jittered.expect"}, gen))
+        fail("writing the jittered session");
+    // The values copied match what the writer wrote.
+    if (rc == 0 && !RunChild({"check", jvq, work + "/regular.expect"}, check))
+        fail("the check of the session");
+    if (rc == 0 && !RunChild({"check", jit, work + "/jittered.expect"}, checkJit))
+        fail("the check of the jittered session");
     const double jvqMb = static_cast<double>(FileSize(jvq)) / 1e6;
     const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
+    const double jitMb = static_cast<double>(FileSize(jit)) / 1e6;
 
-    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays;
+    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit;
     if (rc == 0) {
         Warm(jvq);
         Warm(jvz);
+        Warm(jit);
         for (int i = 0; i < runs && rc == 0; ++i) {
             Run r;
             auto step = [&](const std::vector<std::string>& args, std::vector<Run>& runs, const char* what) {
@@ -506,6 +682,12 @@ int main(int argc, char** argv) {
             step({"read", jvq}, rRead, "the plain read");
             step({"open", jvq}, rJvq, "open and read of the .jvq");
             if (CountEntries(jvqDir) != 1) fail("the .jvq folder check (files left after close)");
+            // Like the regular session's, its open follows a plain read: a
+            // child that follows one with a large resident set waits longer
+            // for its first pages.
+            step({"read", jit}, rReadJit, "the plain read of the jittered .jvq");
+            step({"open", jit}, rJit, "open and read of the jittered .jvq");
+            if (CountEntries(jitDir) != 1) fail("the jittered .jvq folder check (files left after close)");
             step({"open-fresh", jvq}, rFresh, "open and read of the .jvq into fresh arrays");
             step({"arrays", jvq}, rArrays, "the host's arrays alone");
 
@@ -527,10 +709,13 @@ int main(int argc, char** argv) {
 
     if (rc == 0) {
         const Figures fr = Medians(rRead), fq = Medians(rJvq), fz = Medians(rJvz), fi = Medians(rInflate),
-                      ff = Medians(rFresh), fa = Medians(rArrays);
+                      ff = Medians(rFresh), fa = Medians(rArrays), fj = Medians(rJit);
         auto mbs = [jvqMb](double s) { return s > 0 ? jvqMb / s : 0.0; };
         std::printf("\nsession: %.1f MB .jvq, %.1f MB .jvz; %.0f samples read per open; median of %d runs\n",
                     jvqMb, jvzMb, fq.samples, runs);
+        std::printf("jittered session: %.1f MB .jvq; %.0f samples read per open\n", jitMb, fj.samples);
+        std::printf("values checked against the writer: %lld and %lld samples\n", check.samples,
+                    checkJit.samples);
         std::printf("%-20s %10s %12s %14s %14s %10s\n", "step", "time s", "MB/s", "samples/s", "peak RSS MB",
                     "RSS/file");
         auto row = [&](const char* name, const Figures& f, bool withSamples, bool withPeak = true) {
@@ -546,6 +731,7 @@ int main(int argc, char** argv) {
         };
         row("plain read .jvq", fr, false);
         row("open+read .jvq", fq, true);
+        row("open+read jittered", fj, true);
         row("open+read .jvz", fz, true);
         row("zlib inflate .jvz", fi, false);
         row("open+read .jvq *", ff, true);
@@ -561,6 +747,9 @@ int main(int argc, char** argv) {
                     jvzGoal);
         std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET",
                     peak);
+        const double jitGoal = fq.seconds > 0 ? fj.seconds / fq.seconds : 0.0;
+        std::printf("goal jittered .jvq <= 1.2 x regular .jvq: %s (%.2f)\n",
+                    jitGoal <= 1.2 ? "met" : "NOT MET", jitGoal);
     }
 
     if (keep)

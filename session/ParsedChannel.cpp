@@ -29,6 +29,8 @@ void LogNoMem() {
 
 // Records moved per read or write of the store.
 constexpr u64 kBlocco = 8192;
+// Store bytes read at a time, at least.
+constexpr u64 kFinestra = 256 * 1024;
 
 }  // namespace
 
@@ -146,14 +148,18 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
 bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
     const Tratto t{m_nTratti, m_byteTratti, t0, dt, n, regolare};
+    // The entry first, so that a failure leaves the index as it was; the
+    // index grows geometrically.
     try {
-        m_tratti.reserve(m_tratti.size() + 1);
+        m_tratti.push_back(t);
     } catch (...) {
         return false;
     }
     const u64 bytes = n * (regolare ? sizeof(float) : sizeof(Rec));
-    if (!ScriviByte(dati, bytes)) return false;
-    m_tratti.push_back(t);
+    if (!ScriviByte(dati, bytes)) {
+        m_tratti.pop_back();
+        return false;
+    }
     m_nTratti += n;
     m_byteTratti += bytes;
     return true;
@@ -275,33 +281,44 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         return false;
     const u64 total = Caricati();
     if (first > total || n > total - first) return false;
-    // The stretch holding record `first`.
-    size_t s =
-        n == 0 ? 0
-               : static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), first,
-                                                      [](u64 i, const Tratto& t) { return i < t.primo; }) -
-                                     m_tratti.begin() - 1);
-    const size_t blocco = static_cast<size_t>(std::min(n, kBlocco));
-    std::vector<float> valori;
-    std::vector<Rec> record;
+    if (n == 0) return true;
+    // The stretch holding record i.
+    auto tratto = [this](u64 i) {
+        return static_cast<size_t>(std::upper_bound(m_tratti.begin(), m_tratti.end(), i,
+                                                    [](u64 x, const Tratto& t) { return x < t.primo; }) -
+                                   m_tratti.begin() - 1);
+    };
+    auto dim = [](const Tratto& t) { return static_cast<u64>(t.regolare ? sizeof(float) : sizeof(Rec)); };
+    size_t s = tratto(first);
+    // Stretches lie one after another in the store: its bytes are read a
+    // window at a time, up to the end of the last record asked for.
+    const Tratto& ultimo = m_tratti[tratto(first + n - 1)];
+    const u64 fineByte = ultimo.offset + (first + n - ultimo.primo) * dim(ultimo);
+    std::vector<float> finestra;  // floats, so that values are aligned
+    u64 wDa = 0, wLen = 0;
+    auto porta = [&](u64 off, u64 len) -> const u8* {
+        if (off < wDa || off + len > wDa + wLen) {
+            const u64 want = std::min(std::max(len, kFinestra), fineByte - off);
+            finestra.resize(static_cast<size_t>((want + sizeof(float) - 1) / sizeof(float)));
+            if (!LeggiByte(off, want, finestra.data())) return nullptr;
+            wDa = off;
+            wLen = want;
+        }
+        return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
+    };
     for (u64 fatti = 0; fatti < n; ++s) {
         const Tratto& t = m_tratti[s];
         const u64 da = first + fatti - t.primo;
         const u64 k = std::min(t.n - da, n - fatti);
         for (u64 i = 0; i < k;) {
             const u64 m = std::min(k - i, kBlocco);
+            const u8* p = porta(t.offset + (da + i) * dim(t), m * dim(t));
+            if (!p) return false;
             Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
-            if (t.regolare) {
-                valori.resize(blocco);
-                if (!LeggiByte(t.offset + (da + i) * sizeof(float), m * sizeof(float), valori.data()))
-                    return false;
-                b.valori = valori.data();
-            } else {
-                record.resize(blocco);
-                if (!LeggiByte(t.offset + (da + i) * sizeof(Rec), m * sizeof(Rec), record.data()))
-                    return false;
-                b.record = record.data();
-            }
+            if (t.regolare)
+                b.valori = reinterpret_cast<const float*>(p);
+            else
+                b.record = reinterpret_cast<const Rec*>(p);
             f(fatti + i, m, b);
             i += m;
         }
@@ -411,10 +428,29 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
+// The last few intervals met are counted in a short list and go to the
+// histogram when they leave it, so that intervals taking turns (records a
+// little late now and then) cost no search. No interval counted is 0 (a
+// time never repeats the one before it), so 0 marks a free place.
 void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    m_ultimaVoce = m_istogramma.emplace(intervallo, 0).first;
+    if (intervallo == 0) {
+        m_istogramma[0] += volte;
+        m_haVoce = false;
+        return;
+    }
+    size_t k = kRecenti;
+    for (size_t i = 0; i < kRecenti; ++i)
+        if (m_intervalliRecenti[i] == intervallo) k = i;
+    if (k == kRecenti) {
+        k = m_prossimaRecente;
+        m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
+        if (m_intervalliRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+        m_intervalliRecenti[k] = intervallo;
+        m_contiRecenti[k] = 0;
+    }
+    m_ultimaRecente = k;
     m_haVoce = true;
-    m_ultimaVoce->second += volte;
+    m_contiRecenti[k] += volte;
 }
 
 // The values go straight into the stretch being built; the state afterwards
@@ -444,6 +480,31 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
                 ok = false;
             }
             i += k;
+        } else if (fine - i >= kCorsaMinima) {
+            // The rest of the block is a run long enough for a stretch of
+            // values of its own; what was being built is written as it is.
+            ok = ChiudiTratto();
+            m_dt = dt;
+            m_t0 = t;
+            try {
+                m_valori.push_back(values[i]);
+            } catch (...) {
+                ok = false;
+            }
+            ++i;
+        } else if (i > 0 && m_valori.empty() && !m_record.empty() && m_corsa >= 2 && dt == m_dt &&
+                   m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo) {
+            // Uneven records whose run goes on with this block: as many as
+            // Consegna would add before the run or the stretch is long enough.
+            const u64 q = std::min({static_cast<u64>(fine - i), kCorsaMinima - 1 - m_corsa,
+                                    kTrattoMassimo - 1 - static_cast<u64>(m_record.size())});
+            try {
+                for (u64 j = 0; j < q; ++j) m_record.push_back(Rec(t + j * dt, values[i + j]));
+            } catch (...) {
+                ok = false;
+            }
+            m_corsa += q;
+            i += static_cast<u32>(q);
         } else {
             ok = Consegna(Rec(t, values[i]));
             ++i;
@@ -479,10 +540,7 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
     if (t0 < m_tMin) m_tMin = t0;
     if (aveva) Conta(t0 - vecchio.tempo);
     if (n >= 2) {
-        if (m_haVoce && m_ultimaVoce->first == dt)
-            m_ultimaVoce->second += n - 1;
-        else
-            ContaNuovo(dt, n - 1);
+        Conta(dt, n - 1);
     }
     return kStored;
 }
@@ -505,6 +563,15 @@ u32 CParsedChannel::AddValoreOgni(u64 t0, u64 dt, u32 n, const float* values) {
             if (values[i - 2] == values[i - 1] && values[i - 1] == values[i]) intero = false;
     }
     if (intero) return AggiungiBlocco(t0, dt, n, values);
+    if (m_stato == MemoryMappedArray::eModeAppend && dt > 0 && last && t0 <= last->tempo &&
+        static_cast<u64>(n - 1) <= (std::numeric_limits<u64>::max() - t0) / dt) {
+        // The values up to the last time are refused; the rest is a block
+        // of its own.
+        const u64 k = (last->tempo - t0) / dt + 1;
+        if (k >= n) return kOutOfOrder;
+        const u32 r = AddValoreOgni(t0 + k * dt, dt, n - static_cast<u32>(k), values + k);
+        return r == kStored ? static_cast<u32>(kOutOfOrder) : r;
+    }
     bool hasPrev = m_hasPrev;
     Rec prev = m_prev;
     u64 ultimoTempo = m_ultimoTempo;
@@ -873,14 +940,17 @@ void CParsedChannel::SetIntervallo(u64 us) {
 }
 
 void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
-    if (m_istogramma.empty()) return;
+    std::map<u64, u64> istogramma = m_istogramma;
+    for (size_t k = 0; k < kRecenti; ++k)
+        if (m_intervalliRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+    if (istogramma.empty()) return;
     out << '\n';
     u64 total = 0;
-    for (const auto& kv : m_istogramma) total += kv.second;
+    for (const auto& kv : istogramma) total += kv.second;
     out << m_name << " - Type: " << static_cast<u32>(m_typeInDevice) << " - Index: " << m_idInDevice
         << " - Period (ms): " << m_intervallo / 1000 << " - Correct Sampling Period: ";
-    auto it = m_istogramma.find(m_intervallo);
-    if (it != m_istogramma.end() && total != 0) {
+    auto it = istogramma.find(m_intervallo);
+    if (it != istogramma.end() && total != 0) {
         u64 c = it->second;
         out << c * 100 / total << " % [ " << c << " out of " << total << " ] ";
     } else {
@@ -888,10 +958,10 @@ void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
     }
     out << '\n';
     out << "Sampling Interval:";
-    for (const auto& kv : m_istogramma)
+    for (const auto& kv : istogramma)
         out << std::right << std::setfill(' ') << std::setw(9) << kv.first / 1000;
     out << '\n';
     out << "Number of Samples:";
-    for (const auto& kv : m_istogramma) out << std::right << std::setfill(' ') << std::setw(9) << kv.second;
+    for (const auto& kv : istogramma) out << std::right << std::setfill(' ') << std::setw(9) << kv.second;
     out << '\n';
 }

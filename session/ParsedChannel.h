@@ -228,11 +228,11 @@ class CParsedChannel : public IVqChannel {
         m_ultimoTempo = t;
         m_scritti = true;
     }
-    void Conta(u64 intervallo) {
-        if (m_haVoce && m_ultimaVoce->first == intervallo)
-            ++m_ultimaVoce->second;
+    void Conta(u64 intervallo, u64 volte = 1) {
+        if (m_haVoce && m_intervalliRecenti[m_ultimaRecente] == intervallo)
+            m_contiRecenti[m_ultimaRecente] += volte;
         else
-            ContaNuovo(intervallo, 1);
+            ContaNuovo(intervallo, volte);
     }
     void ContaNuovo(u64 intervallo, u64 volte);
     // Appends a block that AddValoreOgni would store whole (nothing refused
@@ -301,6 +301,12 @@ class CParsedChannel : public IVqChannel {
     bool m_scalinato;
     bool m_memorizzato;
     std::map<u64, u64> m_istogramma;
-    std::map<u64, u64>::iterator m_ultimaVoce;  // the last counted interval, when m_haVoce
-    bool m_haVoce = false;
+    bool m_haVoce = false;  // m_ultimaRecente is the last interval counted
+    size_t m_ultimaRecente = 0;
+    static const size_t kRecenti = 8;
+    // The intervals met lately (0: a free place) and their counts not yet
+    // in m_istogramma.
+    u64 m_intervalliRecenti[kRecenti] = {};
+    u64 m_contiRecenti[kRecenti] = {};
+    size_t m_prossimaRecente = 0;  // the place taken next
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,46 @@ std::string NomeDa(const u8* b) {
     return std::string(reinterpret_cast<const char*>(b), n);
 }
 
+// Payload sums of one buffer, modulo 65536. A table of the running sum every
+// kPasso bytes is built as far as the candidates reach, so that each byte is
+// added once for the table and a check adds at most 2 * kPasso bytes more:
+// a scan meeting many long candidates stays linear in the buffer.
+class CSomme {
+  public:
+    explicit CSomme(const u8* buf) : m_buf(buf) {}
+
+    u16 Di(u64 da, u64 n) {
+        if (n <= 2 * kPasso) return static_cast<u16>(Somma(m_buf + da, static_cast<u32>(n)));
+        const u64 a = (da + kPasso - 1) / kPasso;  // first whole step
+        const u64 b = (da + n) / kPasso;           // past the last whole step
+        if (!Estendi(b)) return static_cast<u16>(Somma(m_buf + da, static_cast<u32>(n)));
+        const u32 testa = Somma(m_buf + da, static_cast<u32>(a * kPasso - da));
+        const u32 coda = Somma(m_buf + b * kPasso, static_cast<u32>(da + n - b * kPasso));
+        return static_cast<u16>(testa + static_cast<u16>(m_tab[b] - m_tab[a]) + coda);
+    }
+
+  private:
+    static const u64 kPasso = 64;
+
+    // The table up to entry k (the sum of the first k * kPasso bytes).
+    bool Estendi(u64 k) {
+        if (k < m_tab.size()) return true;
+        try {
+            if (m_tab.empty()) m_tab.push_back(0);
+            while (m_tab.size() <= k) {
+                const u64 i = m_tab.size() - 1;
+                m_tab.push_back(static_cast<u16>(m_tab.back() + Somma(m_buf + i * kPasso, kPasso)));
+            }
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+    const u8* m_buf;
+    std::vector<u16> m_tab;
+};
+
 enum class Prova { QualsiasiNome, UnNome, Lista };
 
 struct SCriterio {
@@ -101,7 +142,7 @@ struct SCriterio {
 
 // Whether a valid tag starts at p; the caller guarantees p + 12 <= size.
 // Sums are 64-bit so that no length wraps.
-bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, u32& n) {
+bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, CSomme& somme, u32& n) {
     const u8* h = buf + p;
     if (!MarcatoriHeader(h)) return false;
     if (c.prova == Prova::UnNome && !NomeCorrisponde(h + 2, c.nome)) return false;
@@ -122,7 +163,7 @@ bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, u32& n) {
             if (!NomeInLista(f + 1, *c.nomi)) return false;
             break;
     }
-    return LeggiU16(f + 5) == static_cast<u16>(Somma(h + kHeader, n));
+    return LeggiU16(f + 5) == somme.Di(p + kHeader, n);
 }
 
 void Riempi(const u8* buf, u64 p, u32 n, STag& tag) {
@@ -137,11 +178,11 @@ void Riempi(const u8* buf, u64 p, u32 n, STag& tag) {
 
 // Plain scan: offset just past the first matching tag at or after start, 0
 // when there is none (the tag is then left as it was).
-u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
+u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, CSomme& somme, STag& tag) {
     if (!buf || size <= kMinTag) return 0;
     for (u64 p = start; p < size - kMinTag; ++p) {
         u32 n = 0;
-        if (TagValido(buf, size, p, c, n)) {
+        if (TagValido(buf, size, p, c, somme, n)) {
             Riempi(buf, p, n, tag);
             return static_cast<u32>(p + n + kMinTag);
         }
@@ -149,11 +190,45 @@ u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
     return 0;
 }
 
+u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
+    CSomme somme(buf);
+    return Cerca(buf, size, start, c, somme, tag);
+}
+
 template <typename Contenitore>
 void CercaTutti(const u8* buf, u32 size, const SCriterio& c, Contenitore& tags) {
+    CSomme somme(buf);
     STag tag;
     u32 p = 0;
-    while ((p = Cerca(buf, size, p, c, tag)) != 0) tags.push_back(tag);
+    while ((p = Cerca(buf, size, p, c, somme, tag)) != 0) tags.push_back(tag);
+}
+
+// Callback scan from start: offset just past the next tag, 0 at the end of
+// the buffer, kStop when a callback stopped the scan.
+u32 CercaConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler, CSomme& somme) {
+    if (!handler || !buffer || size <= kMinTag) return 0;
+    const SCriterio c{Prova::QualsiasiNome, nullptr, nullptr};
+    u64 p = start;
+    while (p < size - kMinTag) {
+        u32 n = 0;
+        if (!TagValido(buffer, size, p, c, somme, n)) {
+            const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
+            if (s == kStop) return kStop;
+            p += s ? s : 1;
+            continue;
+        }
+        STag tag;
+        Riempi(buffer, p, n, tag);
+        if (!handler->FoundTag(tag)) return kStop;
+        return static_cast<u32>(p + n + kMinTag);
+    }
+    // The last 20 bytes cannot start a tag, but they may hold sample records.
+    while (p < size) {
+        const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
+        if (s == kStop) return kStop;
+        p += s ? s : 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -379,35 +454,15 @@ u32 CAtomTagDecoder::FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u3
 
 u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start,
                                                 IExternalHelper* handler) {
-    if (!handler || !buffer || size <= kMinTag) return 0;
-    const SCriterio c{Prova::QualsiasiNome, nullptr, nullptr};
-    u64 p = start;
-    while (p < size - kMinTag) {
-        u32 n = 0;
-        if (!TagValido(buffer, size, p, c, n)) {
-            const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
-            if (s == kStop) return kStop;
-            p += s ? s : 1;
-            continue;
-        }
-        STag tag;
-        Riempi(buffer, p, n, tag);
-        if (!handler->FoundTag(tag)) return kStop;
-        return static_cast<u32>(p + n + kMinTag);
-    }
-    // The last 20 bytes cannot start a tag, but they may hold sample records.
-    while (p < size) {
-        const u32 s = handler->MatchesWithNonTag(buffer, size, static_cast<u32>(p));
-        if (s == kStop) return kStop;
-        p += s ? s : 1;
-    }
-    return 0;
+    CSomme somme(buffer);
+    return CercaConHelper(buffer, size, start, handler, somme);
 }
 
 bool CAtomTagDecoder::FindAllTagPtrAnyNameConHelper(const u8* buffer, u32 size, IExternalHelper* handler) {
+    CSomme somme(buffer);
     u32 p = 0;
     for (;;) {
-        p = FindTagPtrAnyNameConHelper(buffer, size, p, handler);
+        p = CercaConHelper(buffer, size, p, handler, somme);
         if (p == kStop) return false;
         if (p == 0) return true;
     }

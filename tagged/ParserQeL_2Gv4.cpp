@@ -58,7 +58,7 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
       m_stepA(0),
       m_stepValore(0),
       m_tabellaValida(false) {
-    for (CGPSSamples*& g : m_tracceGps) g = nullptr;
+    DimenticaTracceGps();
     try {
         if (fd >= 0) {
             m_file.reset(new MemoryMappedArray(fd, path, 1, MemoryMappedArray::eModeReadRandom));
@@ -203,6 +203,7 @@ int CParserQeL_2Gv4::ParsaFile() {
     }
     m_ultimaSessione = 0;
     m_contaGiri = 0;
+    DimenticaTracceGps();
 
     int risultato = 0;
     bool scansioneFallita = false;  // writes neither the report nor the dumps
@@ -271,6 +272,7 @@ int CParserQeL_2Gv4::ParsaFile() {
             }
             AggiustaGiri();
             AggiustaGPSs();
+            DimenticaTracceGps();  // some were deleted
             risultato = 1;
         }
         if (!scansioneFallita) {
@@ -299,6 +301,11 @@ int CParserQeL_2Gv4::ParsaFile() {
     m_wip.FineLivello(livello, risultato == 1);
     m_livello = kLivelloNonAperto;
     return risultato;
+}
+
+// The traces met by this parse, found again by name when their tags come.
+void CParserQeL_2Gv4::DimenticaTracceGps() {
+    for (CGPSSamples*& g : m_tracceGps) g = nullptr;
 }
 
 // Everything read from the image is copied out by the end of a parse: the

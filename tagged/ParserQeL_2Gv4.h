@@ -197,6 +197,8 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     // Fills the table from the map and marks it in use; off drops it.
     void AggiornaTabellaCanali(bool inUso);
     void RilasciaImmagine();
+    // Clears the trace pointers kept for the GPS tags.
+    void DimenticaTracceGps();
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
     std::unique_ptr<MemoryMappedArray> m_file;

@@ -16,6 +16,18 @@ s64 Ms(const R& v) {
     return static_cast<s64>(v) * 1000;
 }
 
+// A duration in us from a signed value: never negative.
+u64 Durata(s64 us) {
+    return us > 0 ? static_cast<u64>(us) : 0;
+}
+
+// A start that far before the end is taken from 0: the duration is cut to
+// the end.
+void Indietro(u64 fine, u64& durata, u64& inizio) {
+    if (durata > fine) durata = fine;
+    inizio = fine - durata;
+}
+
 }  // namespace
 
 void CParserQeL_2Gv4::FoundTagLapV2(const u8* payload, u32 length) {
@@ -86,10 +98,12 @@ void CParserQeL_2Gv4::GestioneLap2G(const u8* payload, u32 ts, R& rec) {
         return;
     }
     const u64 fine = ts ? t : L;
-    const u64 tempoGiro = static_cast<u64>(Ms(rec.tempoGiro));
+    u64 tempoGiro = Durata(Ms(rec.tempoGiro));
+    u64 inizio = 0;
+    Indietro(fine, tempoGiro, inizio);
     lap->fine = fine;
     lap->tempoGiro = tempoGiro;
-    lap->inizio = fine - tempoGiro;
+    lap->inizio = inizio;
     lap->marker = fine;
     lap->sessione = rec.sessione;
     lap->indiceSplit = rec.indiceSplit;
@@ -131,18 +145,23 @@ void CParserQeL_2Gv4::GestioneSplit(const u8* payload, u32 ts, R& rec, SVqLap& l
     int indice = rec.indiceSplit;
     u64 inizio = 0;
     if (lap.splits.empty()) {
-        durata = static_cast<u64>(Ms(rec.tempoSplit));
-        inizio = m_lastLap ? m_lastLap->fine : t - durata;
+        durata = Durata(Ms(rec.tempoSplit));
+        if (m_lastLap)
+            inizio = m_lastLap->fine;
+        else
+            Indietro(t, durata, inizio);
     } else {
         const SVqSplit* ultimo = lap.splits.rbegin()->second;
         const SVqSplit* primo = lap.splits.begin()->second;
         inizio = ultimo ? ultimo->fine : 0;
         if (rec.indiceSplit == 0) {
-            durata = static_cast<u64>(Ms(rec.tempoGiro) - Ms(rec.tempoSplit));
+            durata = Durata(Ms(rec.tempoGiro) - Ms(rec.tempoSplit));
             indice = lap.splits.rbegin()->first + 1;
         } else {
-            const u64 fatto = (ultimo ? ultimo->fine : 0) - (primo ? primo->inizio : 0);
-            durata = static_cast<u64>(Ms(rec.tempoSplit)) - fatto;
+            const u64 fine = ultimo ? ultimo->fine : 0;
+            const u64 da = primo ? primo->inizio : 0;
+            const s64 fatto = fine >= da ? static_cast<s64>(fine - da) : 0;
+            durata = Durata(Ms(rec.tempoSplit) - fatto);
         }
     }
     split->inizio = inizio;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fuzz {
 namespace {
@@ -119,6 +121,41 @@ void ReportIfAny(const std::vector<std::string>& all, const char* target) {
     if (violations.empty()) return;
     std::fprintf(stderr, "==%s== %zu result(s) the interface does not allow:\n", target, violations.size());
     for (const std::string& v : violations) std::fprintf(stderr, "  %s\n", v.c_str());
+    std::abort();
+}
+
+StderrWatch::StderrWatch() {
+    std::fflush(stderr);
+    const std::string path = GetScratch().root + "/stderr";
+    m_capture = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_saved = dup(2);
+    if (m_capture < 0 || m_saved < 0 || dup2(m_capture, 2) < 0) {
+        std::fprintf(stderr, "==fuzz== cannot watch standard error\n");
+        std::abort();
+    }
+}
+
+StderrWatch::~StderrWatch() {
+    if (m_saved >= 0) {
+        std::fflush(stderr);
+        dup2(m_saved, 2);
+        close(m_saved);
+    }
+    if (m_capture >= 0) close(m_capture);
+}
+
+void StderrWatch::Check(const char* target) {
+    std::fflush(stderr);
+    dup2(m_saved, 2);
+    close(m_saved);
+    m_saved = -1;
+    struct stat st;
+    if (fstat(m_capture, &st) != 0 || st.st_size == 0) return;
+    std::string text(static_cast<size_t>(std::min<off_t>(st.st_size, 4096)), '\0');
+    const ssize_t n = pread(m_capture, &text[0], text.size(), 0);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    std::fprintf(stderr, "==%s== %lld byte(s) written to standard error:\n%s\n", target,
+                 static_cast<long long>(st.st_size), text.c_str());
     std::abort();
 }
 

@@ -34,6 +34,24 @@ void ClearFolder(const std::string& folder);
 // (violations holding the text of $TELVANO_FUZZ_KNOWN are left out).
 void ReportIfAny(const std::vector<std::string>& violations, const char* target);
 
+// Catches whatever is written to standard error (descriptor 2) while it
+// lives; Check() reports it as a finding. The library has nothing to say
+// there: its messages go to the system log.
+class StderrWatch {
+  public:
+    StderrWatch();
+    ~StderrWatch();
+    StderrWatch(const StderrWatch&) = delete;
+    StderrWatch& operator=(const StderrWatch&) = delete;
+    // Puts standard error back; prints what was written and aborts when
+    // anything was.
+    void Check(const char* target);
+
+  private:
+    int m_saved = -1;
+    int m_capture = -1;
+};
+
 // The walk's limits for the fuzz targets: derived GPS channels are asked for
 // only while their grid stays within a million points (about 2.8 hours),
 // which keeps every input well inside the time limit under the sanitizers.

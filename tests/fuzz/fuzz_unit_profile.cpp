@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::StderrWatch watch;  // libxml2 must not write there
     CUnitProfile& p = static_cast<CUnitProfile&>(IUnitProfile::GetReference());
     const std::string folder = Folder(p.GetPath());
     fuzz::ClearFolder(folder);
@@ -56,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::string> objects;
         p.GetAvailableMeasuredObjects(q, objects);
     }
+    watch.Check("fuzz_unit_profile");
     return 0;
 }

@@ -28,10 +28,15 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     mkdir(root.c_str(), 0755);
-    const std::vector<std::pair<std::string, Session>> sessions = {{"basic", BasicSession()},
-                                                                   {"groups_can", GroupsAndCanSession()},
-                                                                   {"extras", ExtrasSession()},
-                                                                   {"formats", FormatsSession()}};
+    const std::vector<std::pair<std::string, Session>> sessions = {
+        {"basic", BasicSession()},
+        {"groups_can", GroupsAndCanSession()},
+        {"extras", ExtrasSession()},
+        {"formats", FormatsSession()},
+        {"jitter", IrregularSession(Timing::Jitter, 300)},
+        {"gaps", IrregularSession(Timing::Gaps, 300)},
+        {"out_of_order", IrregularSession(Timing::OutOfOrder, 300)},
+        {"repeated_times", IrregularSession(Timing::RepeatedTimes, 300)}};
     bool ok = true;
     for (const auto& s : sessions) {
         const Bytes& b = s.second.bytes();
@@ -46,6 +51,12 @@ int main(int argc, char** argv) {
         z.insert(z.end(), c.begin(), c.end());
         ok &= Save(root + "/fuzz_jvz", s.first + ".z", z);
     }
+    // Headers whose lengths reach a far footer: each one is checked to it.
+    const Bytes crafted = CraftedHeaders(4000, 64);
+    ok &= Save(root + "/fuzz_jvq", "crafted_headers.jvq", crafted);
+    Bytes craftedPlain{0};
+    craftedPlain.insert(craftedPlain.end(), crafted.begin(), crafted.end());
+    ok &= Save(root + "/fuzz_jvz", "crafted_headers.plain", craftedPlain);
 
     const std::string doc =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

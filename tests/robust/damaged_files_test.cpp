@@ -17,6 +17,21 @@ using namespace fixture;
 
 namespace {
 
+// Unoptimised or sanitizer builds run the library many times slower.
+#if !defined(__OPTIMIZE__)
+const bool kSlowBuild = true;
+#elif defined(__SANITIZE_ADDRESS__)
+const bool kSlowBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kSlowBuild = true;
+#else
+const bool kSlowBuild = false;
+#endif
+#else
+const bool kSlowBuild = false;
+#endif
+
 struct Base {
     std::string name;
     Bytes bytes;
@@ -368,6 +383,26 @@ TEST(DamagedFiles, AGpsRecordWeeksAfterTheOthers) {
         cases.push_back({"GPS trace seconds before the first sample record", s.bytes()});
     }
     const std::vector<std::string> failures = RunDamageTable(cases);
+    EXPECT_TRUE(failures.empty()) << Join(failures);
+}
+
+// Real record timing and crafted headers, large enough (a few MB) that a
+// cost growing with the square of the records or of the candidates runs
+// past the time limit, which is tighter here: in an optimised build the
+// cases take well under a second each.
+TEST(DamagedFiles, IrregularTimingAndCraftedHeadersOfAFewMegabytes) {
+    const std::vector<DamageCase> cases = {
+        {"120000 jittered M records of one channel", IrregularSession(Timing::Jitter, 120000, false).bytes()},
+        {"60000 jittered M and S records", IrregularSession(Timing::Jitter, 60000).bytes()},
+        {"30000 M and S records with gaps", IrregularSession(Timing::Gaps, 30000).bytes()},
+        {"30000 M and S records, some out of order", IrregularSession(Timing::OutOfOrder, 30000).bytes()},
+        {"30000 M and S records, some at repeated times",
+         IrregularSession(Timing::RepeatedTimes, 30000).bytes()},
+        {"60000 headers reaching a far footer", CraftedHeaders(60000, 64)},
+    };
+    RunLimits limits;
+    limits.timeoutSeconds = kSlowBuild ? 40 : 4;
+    const std::vector<std::string> failures = RunDamageTable(cases, limits);
     EXPECT_TRUE(failures.empty()) << Join(failures);
 }
 

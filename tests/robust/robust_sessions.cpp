@@ -1,5 +1,7 @@
 #include "robust_sessions.h"
 
+#include <vector>
+
 using namespace fixture;
 
 ChannelDef MakeChannel(uint16_t number, const std::string& name, int32_t format, uint32_t size,
@@ -112,4 +114,79 @@ Session FormatsSession() {
     s.S(4, 100, Le32(0xFFFFFFFFu));
     s.S(5, 100, Le8(0x80));
     return s;
+}
+
+Session IrregularSession(Timing timing, uint32_t records, bool withS) {
+    Session s;
+    Config c;
+    c.Channel(MakeChannel(1, "Burst", kFmtU16, 2, 3000));
+    if (withS) c.Channel(MakeChannel(2, "Slow", kFmtU16, 2, 50000));
+    s.Configuration(c);
+    uint32_t x = 12345;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    Bytes values;
+    for (uint32_t r = 0, t = 1000; r < records; ++r, t += 100) {
+        uint32_t start = t;
+        switch (timing) {
+            case Timing::Jitter:
+                start += next() % 3;
+                break;
+            case Timing::Gaps:
+                if (next() % 50 == 0) t += 1000 * (1 + next() % 30);
+                start = t;
+                break;
+            case Timing::OutOfOrder:
+                if (next() % 20 == 0) start = t - 100 - next() % 400;
+                break;
+            case Timing::RepeatedTimes:
+                break;
+        }
+        values.clear();
+        for (uint16_t k = 0; k < 33; ++k) {
+            const Bytes v = Le16(static_cast<uint16_t>(r * 7 + k * 13));
+            values.insert(values.end(), v.begin(), v.end());
+        }
+        s.M(1, start, 33, values);
+        if (!withS) continue;
+        for (uint32_t u = t; u < t + 100; u += 50) {
+            uint32_t at = u;
+            if (timing == Timing::Jitter) at += next() % 3;
+            if (timing == Timing::RepeatedTimes && next() % 4 == 0) at = u - 50;
+            s.S(2, at, Le16(static_cast<uint16_t>(u)));
+        }
+    }
+    return s;
+}
+
+Bytes CraftedHeaders(size_t headers, size_t spacing) {
+    Bytes b = BasicSession().bytes();
+    const size_t first = b.size();
+    const size_t footer = first + headers * spacing;
+    for (size_t i = 0; i < headers; ++i) {
+        const uint32_t n = static_cast<uint32_t>(footer - (first + i * spacing) - 12);
+        const Bytes h = Cat({Bytes{'<', 'h', 'G', 'P', 'S', 0}, Le32(n), Bytes{0, '>'}});
+        b.insert(b.end(), h.begin(), h.end());
+        b.insert(b.end(), spacing - h.size(), 'f');
+    }
+    // A sum that none of those payloads has.
+    std::vector<bool> used(65536, false);
+    uint16_t sum = 0;
+    for (size_t i = headers; i-- > 0;) {
+        const size_t at = first + i * spacing;
+        for (size_t k = at + 12; k < at + spacing; ++k) sum = static_cast<uint16_t>(sum + b[k]);
+        used[sum] = true;
+        for (size_t k = at; k < at + 12 && i > 0; ++k) sum = static_cast<uint16_t>(sum + b[k]);
+    }
+    uint16_t wrong = 0;
+    while (used[wrong]) ++wrong;
+    const Bytes f = Cat({Bytes{'<', 'G', 'P', 'S', 0}, Le16(wrong), Bytes{'>'}});
+    b.insert(b.end(), f.begin(), f.end());
+    const Bytes tail = EncodeTag("RCR", Bytes{'R', 0});
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
 }

@@ -2,6 +2,7 @@
 // tags and records: the bases of the robustness table and the fuzz seeds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,3 +21,19 @@ fixture::Session GroupsAndCanSession();
 fixture::Session ExtrasSession();
 // Sample formats: binary16, bit fields, signed and unsigned widths.
 fixture::Session FormatsSession();
+
+// Record timing as loggers write it.
+enum class Timing {
+    Jitter,         // M record starts and S record times 0 to 2 ms late
+    Gaps,           // records missing for seconds at a time
+    OutOfOrder,     // now and then a record earlier than the one before
+    RepeatedTimes,  // S records at a time already used
+};
+// `records` M records of 33 values 3 ms apart, one every 100 ms, on one
+// channel, and, with `withS`, S records on a second channel every 50 ms.
+fixture::Session IrregularSession(Timing timing, uint32_t records, bool withS = true);
+
+// A small session, then `headers` tag headers, one every `spacing` bytes
+// (at least 12), whose lengths all reach one far footer with a sum none of
+// them has: a scan checks every one of them up to that footer.
+fixture::Bytes CraftedHeaders(size_t headers, size_t spacing);

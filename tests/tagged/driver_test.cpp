@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "GestInfoWIP.h"
 #include "tagged_support.h"
@@ -110,6 +112,26 @@ class ImageProbe : public CParserQeL_2Gv4 {
 };
 
 }  // namespace
+
+// A trace that gets no record is dropped at the end of a parse; a second
+// parse of the same file meets its tags again and starts it anew.
+TEST(Driver, SecondParseAfterADroppedTrace) {
+    Session s;
+    GpsRun(s, 1000, 5000, 1000);
+    s.Tag("GPS1", fixture::Bytes(10, 0));  // wrong length: no record
+    GpsRun(s, 6000, 8000, 1000);
+    Parsed p = Parse(s);
+    ASSERT_EQ(p.result, 1);
+    std::set<std::string> traces;
+    p->GetGpsTraceTags(traces);
+    EXPECT_EQ(traces, (std::set<std::string>{"GPS"}));
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(p->ParsaFile(), 1) << again;
+        traces.clear();
+        p->GetGpsTraceTags(traces);
+        EXPECT_EQ(traces, (std::set<std::string>{"GPS"})) << again;
+    }
+}
 
 // The file's image is held for the parse only; a later parse reads the same
 // file again, and a file replaced since is not read.

@@ -2,6 +2,8 @@
 // its last lap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tagged_support.h"
 
 using fixture::LapRecord;
@@ -130,6 +132,71 @@ TEST(Laps, SplitsBeforeTheirLap) {
     // The closing segment carries the lap record's lap number.
     EXPECT_EQ(l->splits.at(3)->numGiro, 1);
     EXPECT_EQ(l->splits.at(3)->marker, 80 * kS);
+}
+
+// A recorded lap time longer than the lap's end, or negative, never takes
+// the start below 0: the lap time is cut to the end, a negative one is 0.
+TEST(Laps, LapTimesBeyondTheirEnd) {
+    struct {
+        const char* what;
+        int32_t lapMs;
+        uint32_t tsMs;  // 0: the lap ends at the last time, 50 s
+        uint8_t type;
+        u64 lapTime;  // us
+    } cases[] = {
+        {"within its end", 30000, 40000, 0, 30 * kS},
+        {"exactly its end", 40000, 40000, 0, 40 * kS},
+        {"beyond its end", 45000, 40000, 0, 40 * kS},
+        {"far beyond its end", 2000000000, 40000, 0, 40 * kS},
+        {"negative", -5000, 40000, 0, 0},
+        {"most negative", INT32_MIN, 40000, 0, 0},
+        {"beyond the last time, no time stamp", 90000, 0, 0, 50 * kS},
+        {"beyond its end, type 6", 45000, 40000, 6, 40 * kS},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        GpsRun(s, 1000, 50000, 1000);
+        s.Lap(LapRec(1, 1, c.lapMs, c.tsMs, c.type));
+        Parsed p = Parse(s);
+        ASSERT_EQ(p.result, 1) << c.what;
+        const SVqLap* l = FindLap(*p.parser, 1, 1);
+        ASSERT_NE(l, nullptr) << c.what;
+        EXPECT_EQ(l->tempoGiro, c.lapTime) << c.what;
+        EXPECT_LE(l->tempoGiro, l->fine) << c.what;
+        EXPECT_EQ(l->marker, c.tsMs ? c.tsMs * 1000ull : 50 * kS) << c.what;
+    }
+
+    // Every lap, not only the first: laps 2 and 3 claim more than the file
+    // holds; the first split has no lap before it to start from.
+    Session s;
+    GpsRun(s, 1000, 20000, 1000);
+    s.Lap(SplitRec(1, 0, 1, 30000, 20000));  // 30 s ending at 20 s
+    LapRecord closing = LapRec(1, 1, 25000, 21000);
+    closing.splitTimeMs = 30000;
+    s.Lap(closing);
+    GpsRun(s, 22000, 40000, 1000);
+    s.Lap(LapRec(1, 2, 90000, 40000));
+    s.Lap(LapRec(1, 3, -1, 41000));
+    GpsRun(s, 42000, 50000, 1000);
+    Parsed p = Parse(s);
+    ASSERT_EQ(p.result, 1);
+    const SVqLap* first = FindLap(*p.parser, 1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->splits.size(), 2u);
+    EXPECT_EQ(first->splits.at(1)->inizio, 0u);
+    EXPECT_EQ(first->splits.at(1)->tempoGiro, 20 * kS);
+    EXPECT_EQ(first->tempoGiro, 21 * kS);
+    // The closing segment of a lap shorter than its split is empty.
+    EXPECT_EQ(first->splits.at(2)->tempoGiro, 0u);
+    ASSERT_NE(FindLap(*p.parser, 1, 2), nullptr);
+    EXPECT_EQ(FindLap(*p.parser, 1, 2)->tempoGiro, 40 * kS);
+    ASSERT_NE(FindLap(*p.parser, 1, 3), nullptr);
+    EXPECT_EQ(FindLap(*p.parser, 1, 3)->tempoGiro, 0u);
+    for (auto& sv : p->GetSessioniAndGiri())
+        for (auto& lv : sv.second->giri) {
+            EXPECT_LE(lv.second->tempoGiro, lv.second->fine) << lv.first;
+            EXPECT_LE(lv.second->inizio, lv.second->fine) << lv.first;
+        }
 }
 
 TEST(Laps, RecordsWithoutTimeStamp) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,4 +338,148 @@ TEST(TagScan, LengthNearTopOfRangeIsNotATag) {
         EXPECT_EQ(r.events.front(), "N 0") << len;
         EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "T CNF 24"), 1) << len;
     }
+}
+
+namespace {
+
+// The validity test written out directly, one payload sum per candidate:
+// the scanners must find exactly what it finds.
+bool ReferenceTag(const Bytes& b, size_t p, u32& n) {
+    if (b[p] != '<' || b[p + 1] != 'h' || b[p + 11] != '>') return false;
+    n = static_cast<u32>(b[p + 6] | b[p + 7] << 8 | b[p + 8] << 16 | static_cast<u32>(b[p + 9]) << 24);
+    const uint64_t end = p + 12 + static_cast<uint64_t>(n);
+    if (end + 8 > b.size()) return false;
+    if (b[end] != '<' || b[end + 7] != '>') return false;
+    for (int i = 0; i < 4; ++i) {
+        if (b[end + 1 + i] != b[p + 2 + i]) return false;
+        if (b[p + 2 + i] == 0) break;
+    }
+    uint32_t sum = 0;
+    for (uint64_t i = p + 12; i < end; ++i) sum += b[i];
+    return static_cast<uint32_t>(b[end + 5] | b[end + 6] << 8) == (sum & 0xFFFF);
+}
+
+std::vector<Found> ReferenceScan(const Bytes& b) {
+    std::vector<Found> r;
+    if (b.size() <= 20) return r;
+    for (size_t p = 0; p < b.size() - 20;) {
+        u32 n = 0;
+        if (ReferenceTag(b, p, n)) {
+            std::string name;
+            for (size_t i = 0; i < 4 && b[p + 2 + i] != 0; ++i) name += static_cast<char>(b[p + 2 + i]);
+            r.push_back({name, p, n});
+            p += n + 20;
+        } else {
+            ++p;
+        }
+    }
+    return r;
+}
+
+// The callbacks a scan with a skip of `skip` bytes makes.
+std::vector<std::string> ReferenceEvents(const Bytes& b, u32 skip) {
+    std::vector<std::string> r;
+    size_t p = 0;
+    while (b.size() > 20 && p < b.size() - 20) {
+        u32 n = 0;
+        if (ReferenceTag(b, p, n)) {
+            std::string name;
+            for (size_t i = 0; i < 4 && b[p + 2 + i] != 0; ++i) name += static_cast<char>(b[p + 2 + i]);
+            r.push_back("T " + name + " " + std::to_string(p));
+            p += n + 20;
+        } else {
+            r.push_back("N " + std::to_string(p));
+            p += skip;
+        }
+    }
+    for (; b.size() > 20 && p < b.size(); p += skip) r.push_back("N " + std::to_string(p));
+    return r;
+}
+
+// Garbage rich in markers and name bytes, valid tags, nested tags, and
+// headers whose lengths reach a far footer of the same name with a right or
+// a wrong sum.
+Bytes RandomImage(uint32_t seed, size_t size) {
+    uint32_t x = seed * 2654435761u + 1;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const uint8_t alphabet[] = {'<', 'h', '>', 'G', 'P', 'S', 0, 1, 0xFF, '(', ')'};
+    Bytes b;
+    while (b.size() < size) {
+        const uint32_t kind = next() % 8;
+        if (kind < 3) {
+            for (uint32_t i = next() % 40; i > 0; --i) b.push_back(alphabet[next() % sizeof alphabet]);
+        } else if (kind < 5) {
+            Bytes payload(next() % 700);
+            for (uint8_t& v : payload) v = static_cast<uint8_t>(next());
+            const Bytes t = EncodeTag(kind == 3 ? "GPS" : "CNF", payload);
+            b.insert(b.end(), t.begin(), t.end());
+        } else if (kind == 5) {
+            const Bytes inner = EncodeTag("GPS", Bytes(next() % 200, 7));
+            const Bytes t = EncodeTag("CNF", Cat({inner, Bytes(next() % 3, 1)}));
+            b.insert(b.end(), t.begin(), t.end());
+        } else {
+            // A header, then bytes, then a footer its length reaches.
+            const size_t gap = 40 + next() % 3000;
+            Bytes body(gap);
+            for (uint8_t& v : body) v = alphabet[next() % sizeof alphabet];
+            Bytes t = EncodeTag("GPS", body);
+            if (kind == 6) t[fixture::TagChecksumOffset(gap)] ^= 1;
+            b.insert(b.end(), t.begin(), t.end());
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(TagScan, SameTagsAsTheDirectTestOnRandomImages) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const Bytes b = RandomImage(seed, 2000 + seed * 997);
+        const std::vector<Found> expected = ReferenceScan(b);
+        EXPECT_EQ(ScanAll(b), expected) << seed;
+
+        std::list<STag> listed;
+        Scanner()->FindAllTagPtr(b.data(), static_cast<u32>(b.size()), {"GPS", "CNF"}, listed);
+        std::vector<Found> named;
+        for (const Found& f : expected)
+            if (f.name == "GPS" || f.name == "CNF") named.push_back(f);
+        ASSERT_EQ(listed.size(), named.size()) << seed;
+        size_t i = 0;
+        for (const STag& t : listed) {
+            EXPECT_EQ(static_cast<size_t>(t.header - b.data()), named[i].offset) << seed;
+            ++i;
+        }
+
+        for (u32 skip : {1u, 3u}) {
+            Recorder r(b.data());
+            r.skip = skip;
+            EXPECT_TRUE(Scanner()->FindAllTagPtrAnyNameConHelper(b.data(), static_cast<u32>(b.size()), &r));
+            EXPECT_EQ(r.events, ReferenceEvents(b, skip)) << seed << " skip " << skip;
+        }
+    }
+}
+
+// Headers whose lengths all reach one far footer with a wrong sum, packed
+// as tightly as they can be: every one is a candidate checked to its end.
+TEST(TagScan, ManyHeadersReachingOneFarFooter) {
+    const size_t headers = 1000, body = 50000;
+    Bytes b;
+    for (size_t i = 0; i < headers; ++i) {
+        Bytes h = {'<', 'h', 'G', 'P', 'S', 0, 0, 0, 0, 0, 0, '>'};
+        const u32 n = static_cast<u32>((headers - i) * 12 - 12 + body);
+        for (int k = 0; k < 4; ++k) h[6 + k] = static_cast<uint8_t>(n >> (8 * k));
+        b.insert(b.end(), h.begin(), h.end());
+    }
+    b.insert(b.end(), body, 5);
+    b.insert(b.end(), {'<', 'G', 'P', 'S', 0, 0x12, 0x34, '>'});
+    b.insert(b.end(), 30, 0);
+    EXPECT_EQ(ScanAll(b), ReferenceScan(b));
+    Recorder r(b.data());
+    EXPECT_TRUE(Scanner()->FindAllTagPtrAnyNameConHelper(b.data(), static_cast<u32>(b.size()), &r));
+    EXPECT_EQ(r.events, ReferenceEvents(b, 1));
 }
