@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <list>
@@ -150,6 +151,30 @@ TEST(ETpredictionFolder, DefaultFileWrittenOnlyWhereTheUserFolderIs) {
         CUtilETprediction q;
         EXPECT_EQ(ReadFile(kDefault), prima);
         EXPECT_EQ(Nomi(kCartella), std::vector<std::string>{"Default.etp"});
+    }
+}
+
+// The folder is made once: objects built later (or without the folder
+// work) do not wait, and one built without it writes nothing.
+TEST(ETpredictionFolder, FolderWorkOnlyWhenNeeded) {
+    {
+        InScratch s(true);
+        CUtilETprediction senza(false);
+        EXPECT_EQ(s.dir().list(), std::vector<std::string>{"user"});
+        EXPECT_FALSE(Exists("user/et_prediction"));
+        CUtilETprediction::PreparaCartella();
+        EXPECT_EQ(Nomi(kCartella), std::vector<std::string>{"Default.etp"});
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) CUtilETprediction p;
+        // A folder-making call pauses 100 ms: twenty would take 2 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    }
+    {
+        InScratch s(false);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) CUtilETprediction p;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_TRUE(s.dir().list().empty());
     }
 }
 
