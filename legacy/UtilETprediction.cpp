@@ -1,12 +1,13 @@
 #include "UtilETprediction.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
-#include <locale>
 #include <sstream>
 #include <vector>
 
@@ -79,23 +80,23 @@ std::string NomeSicuro(std::string nome) {
     return nome;
 }
 
-// A line "%d %f %f %f" in the classic formatting: false when not even the
-// first value can be read; missing later values are 0.
+// A line read as sscanf "%d\t%f\t%f\t%f" reads it in the C locale, whatever
+// locale the host chose: false when not even the first value can be read;
+// missing later values are 0.
 bool LeggiPunto(const std::string& riga, CUtilETprediction::DATIACCEL& p) {
-    std::istringstream is(riga);
-    is.imbue(std::locale::classic());
-    int numero;
-    if (!(is >> numero)) return false;
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const char* s = riga.c_str();
+    char* fine = nullptr;
+    (void)std::strtol(s, &fine, 10);
+    if (fine == s) return false;
     p = CUtilETprediction::DATIACCEL();
-    float v[3] = {0.f, 0.f, 0.f};
-    for (float& x : v) {
-        float letto;
-        if (!(is >> letto)) break;
-        x = letto;
+    float* campi[] = {&p.distanza, &p.velocita, &p.guadagno};
+    for (float* x : campi) {
+        s = fine;
+        const float v = c != static_cast<locale_t>(0) ? strtof_l(s, &fine, c) : std::strtof(s, &fine);
+        if (fine == s) break;
+        *x = v;
     }
-    p.distanza = v[0];
-    p.velocita = v[1];
-    p.guadagno = v[2];
     return true;
 }
 

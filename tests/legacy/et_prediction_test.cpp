@@ -317,7 +317,7 @@ TEST(ETpredictionReference, LinesAndPoints) {
 TEST(ETpredictionReference, MissingValuesAreZeroAndAnyBlankSeparates) {
     InScratch s(true);
     CUtilETprediction p;
-    WriteFile(p.GetNomeFile(""), "7 61.5\n8   62.25  30.5\t0.25\r\n" + Curva(18));
+    WriteFile(p.GetNomeFile(""), "7 61.5\n8   62.25  30.5\t0.25\r\n9\tinf\t+1e1\t-0.5x\n" + Curva(17));
     ASSERT_TRUE(p.CaricaAccelBuona());
     ASSERT_EQ(p.GetNumAccelBuona(), 20u);
     const auto* a = p.GetAccelBuona();
@@ -327,6 +327,9 @@ TEST(ETpredictionReference, MissingValuesAreZeroAndAnyBlankSeparates) {
     EXPECT_EQ(a[1].distanza, 62.25f);
     EXPECT_EQ(a[1].velocita, 30.5f);
     EXPECT_EQ(a[1].guadagno, 0.25f);
+    EXPECT_TRUE(std::isinf(a[2].distanza));
+    EXPECT_EQ(a[2].velocita, 10.f);
+    EXPECT_EQ(a[2].guadagno, -0.5f);
 }
 
 TEST(ETpredictionReference, FallsBackToTheDefaultAndStretchesFor1320) {
@@ -414,6 +417,48 @@ TEST(ETprediction, NoPredictionWritesNothing) {
         EXPECT_EQ(p.CalcolaETprediction(r.Per(D, out.data()), &et), 0);
         EXPECT_EQ(et, 4321u);
         for (float x : out) EXPECT_EQ(x, -7.f);
+    }
+}
+
+// Damaged references and runs read and write nothing outside their arrays.
+TEST(ETprediction, DamagedCurvesStayInsideTheirArrays) {
+    std::string nan, indietro, uguali, negativi, enormi;
+    for (int i = 0; i < 25; ++i) {
+        const std::string n = std::to_string(i);
+        nan += n + "\tnan\tnan\tnan\n";
+        indietro += n + "\t" + std::to_string(700 - 25 * i) + "\t" + std::to_string(50 - i) + "\t0\n";
+        uguali += n + "\t100\t30\t0\n";
+        negativi += n + "\t-" + std::to_string(10 * i) + "\t-5\t-1\n";
+        enormi += n + "\t1e38\t1e38\t1e38\n";
+    }
+    Corsa corsaNan = Accelerata(0.f, 300);
+    for (size_t i = 100; i < 110; ++i) corsaNan.v[i] = corsaNan.d[i] = std::nanf("");
+    Corsa ferma{std::vector<float>(300, 100.f), std::vector<float>(300, 0.f)};
+    ferma.d[0] = 0.f;
+    const struct {
+        const char* name;
+        std::string riferimento;
+        Corsa corsa;
+    } cases[] = {
+        {"not-a-number reference", nan, Accelerata(0.f, 300)},
+        {"descending reference", indietro, Accelerata(0.f, 300)},
+        {"equal distances", uguali, Accelerata(0.f, 300)},
+        {"negative reference", negativi, Accelerata(0.f, 300)},
+        {"huge values", enormi, Accelerata(0.f, 300)},
+        {"not-a-number run", "", corsaNan},
+        {"a run that stops", "", ferma},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InScratch s(true);
+        CUtilETprediction p;
+        if (!c.riferimento.empty()) WriteFile(p.GetNomeFile(""), c.riferimento);
+        Corsa r = c.corsa;
+        std::vector<float> out(r.d.size());
+        unsigned et = 0;
+        EXPECT_EQ(p.CalcolaETprediction(r.Per(660, out.data()), &et), 0);
+        EXPECT_EQ(p.CalcolaETprediction(r.Per(1320, out.data()), &et), 0);
+        p.SalvaRunPerETprediction(r.Per(660), "t", "r");
     }
 }
 
