@@ -1,14 +1,14 @@
-// Settings records of the boost compliance, rev-limiter and export
-// computations, with their defaults. The run object names the first two as
-// its own (CMvqRun::SParamFilterFIA, CMvqRun::SOutputFilterFIA).
+// Settings records of the boost compliance computation, with their defaults;
+// the settings files' records (SParametriFlagFIA, SParametriFlagFMI,
+// SParametriFlagTCR) come with their readers. The run object names these two
+// as its own (CMvqRun::SParamFilterFIA, CMvqRun::SOutputFilterFIA).
 #pragma once
 
-#include <list>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FileImpostazioni.h"
 #include "qel_types.h"
 
 // Boost filter parameters.
@@ -32,36 +32,4 @@ struct SOutputFilterFIA {
         pLista = o.pLista;
         return *this;
     }
-};
-
-// "FIA.txt": the texts as written.
-struct SParametriFlagFIA {
-    std::string sFileMaxPBoost;
-    std::string sPressioneBarometrica;
-    std::string sCounterLow;
-    std::string sTriggerLow;
-    std::string sTriggerHigh;
-    std::string sDecayApplied;
-    std::string sPBoostMulToMbar;
-    bool bOutput = false;
-    s32 nMetodoScaling = 0;
-    bool bFiltraggio = false;
-    // Role ("Pboost", "Pboost2nd", "RPM", "Throttle") to channel names.
-    std::map<std::string, std::list<std::string>> mapNomiCanali;
-};
-
-// "FMI-limiter.txt".
-struct SParametriFlagFMI {
-    std::string sLimiter;
-    std::string sNumeroPunti;
-    std::string sThreshold;
-    float fLimiter = 9000.0f;  // rpm
-    u32 nPunti = 4;
-    float fThreshold = 2000.0f;  // rpm
-};
-
-// "Exporter.txt".
-struct SParametriFlagTCR {
-    std::list<std::string> listaCanali;
-    u32 nPeriodo = 20;  // ms
 };

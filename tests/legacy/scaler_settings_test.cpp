@@ -53,25 +53,25 @@ TEST(SettingsRecords, Defaults) {
 
     const SParametriFlagFIA fia;
     for (const std::string* t :
-         {&fia.sFileMaxPBoost, &fia.sPressioneBarometrica, &fia.sCounterLow, &fia.sTriggerLow,
-          &fia.sTriggerHigh, &fia.sDecayApplied, &fia.sPBoostMulToMbar})
+         {&fia.m_strFileMaxPboost, &fia.m_strPressioneBarometrica, &fia.m_strCounterLow, &fia.m_strTriggerLow,
+          &fia.m_strTriggerHigh, &fia.m_strDecayApplied, &fia.m_strPboostMulToMbar})
         EXPECT_TRUE(t->empty());
-    EXPECT_FALSE(fia.bOutput);
-    EXPECT_EQ(fia.nMetodoScaling, 0);
-    EXPECT_FALSE(fia.bFiltraggio);
-    EXPECT_TRUE(fia.mapNomiCanali.empty());
+    EXPECT_FALSE(fia.m_bOutput);
+    EXPECT_EQ(fia.m_iMetodoScaling, 0);
+    EXPECT_FALSE(fia.m_bFiltraggio);
+    EXPECT_TRUE(fia.m_mapNomiCanali.empty());
 
     const SParametriFlagFMI fmi;
-    EXPECT_TRUE(fmi.sLimiter.empty());
-    EXPECT_TRUE(fmi.sNumeroPunti.empty());
-    EXPECT_TRUE(fmi.sThreshold.empty());
-    EXPECT_EQ(fmi.fLimiter, 9000.0f);
-    EXPECT_EQ(fmi.nPunti, 4u);
-    EXPECT_EQ(fmi.fThreshold, 2000.0f);
+    EXPECT_TRUE(fmi.m_strLimiter.empty());
+    EXPECT_TRUE(fmi.m_strPunti.empty());
+    EXPECT_TRUE(fmi.m_strThreshold.empty());
+    EXPECT_EQ(fmi.m_fLimiter, 9000.0f);
+    EXPECT_EQ(fmi.m_uPunti, 4u);
+    EXPECT_EQ(fmi.m_fThreshold, 2000.0f);
 
     const SParametriFlagTCR tcr;
-    EXPECT_TRUE(tcr.listaCanali.empty());
-    EXPECT_EQ(tcr.nPeriodo, 20u);
+    EXPECT_TRUE(tcr.m_vNomiCanali.empty());
+    EXPECT_EQ(tcr.m_uPeriodoMs, 20u);
 }
 
 TEST(SettingsRecords, OutputFilterMovesItsNameAndKeepsItsList) {
