@@ -1,13 +1,16 @@
 #include "data_ora.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 
 #include "i-string-format.h"
+#include "strconv-num.h"
 
 std::string strTODAY = "today";
 std::string strYESTERDAY = "yesterday";
@@ -58,6 +61,11 @@ std::string Strf(char const* fmt, tm const& t, std::size_t dim = 80) {
     return std::string(buf);
 }
 
+// Fixed texts never follow a locale the host set (no digit grouping).
+std::ostringstream Flusso() {
+    return IStrConvNum::FlussoClassico();
+}
+
 // A leading "0" only when the printed value is 9 or less.
 void Campo(std::ostringstream& os, int v) {
     if (v <= 9) os << '0';
@@ -70,7 +78,7 @@ void Pieno(std::ostringstream& os, int v, int larghezza) {
 
 // "Y<sep>MM<sep>DD hh:mm[:ss]", each field after the year from Campo.
 std::string DataOraCampi(tm const& t, char sep, bool conSecondi) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     os << t.tm_year + 1900 << sep;
     Campo(os, t.tm_mon + 1);
     os << sep;
@@ -259,6 +267,7 @@ void CDataOra::RTC_to_UTC(tm const& rtc, tm& utc) {
 }
 
 bool CDataOra::CorreggiTm(tm& t) {
+    if (t.tm_year > INT_MAX - 1900) return false;  // its number of year does not fit
     bool ok = true;
     if (t.tm_year < 90) {
         t.tm_year = 90;
@@ -319,19 +328,19 @@ void CDataOra::tmUTC_to_StringaSQLite(tm const& t, std::string& out) {
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGG(tm const& t, std::string& out) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     DataPiena(os, t, "-");
     out = os.str();
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGG2(tm const& t, std::string& out) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     DataPiena(os, t, "");
     out = os.str();
 }
 
 void CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss2(tm const& t, std::string& out) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     DataPiena(os, t, "");
     os << '_';
     Pieno(os, t.tm_hour, 2);
@@ -341,7 +350,7 @@ void CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss2(tm const& t, std::string& out) {
 }
 
 void CDataOra::tm_to_StringaMvq(tm const& t, std::string& out) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     Pieno(os, t.tm_mday, 2);
     os << '-';
     Pieno(os, t.tm_mon + 1, 2);
@@ -363,7 +372,7 @@ void CDataOra::tm_to_StringaMvq(tm const& t, std::wstring& out) {
 }
 
 std::string CDataOra::TmUTCToStringa(tm const& t) {
-    std::ostringstream os;
+    std::ostringstream os = Flusso();
     os << t.tm_mday << '-' << t.tm_mon + 1 << '-' << t.tm_year + 1900 << ' ' << t.tm_hour << ':' << t.tm_min
        << ':' << t.tm_sec;
     return os.str();
@@ -374,6 +383,7 @@ std::string CDataOra::TmUTCToStringa(tm const& t) {
 tm CDataOra::StringaUTCToTm(std::string const& s) {
     tm t{};
     std::istringstream is(s);
+    is.imbue(std::locale::classic());
     is >> t.tm_mday;
     is.get();
     is >> t.tm_mon;
@@ -385,6 +395,7 @@ tm CDataOra::StringaUTCToTm(std::string const& s) {
     is >> t.tm_min;
     is.get();
     is >> t.tm_sec;
+    if (t.tm_mon == INT_MIN || t.tm_year < INT_MIN + 1900) t = tm{};
     t.tm_mon -= 1;
     t.tm_year -= 1900;
     CorreggiTm(t);

@@ -35,7 +35,9 @@ class CDataOra {
     // Conversions and arithmetic.
     static void UTC_to_RTC(tm const& utc, tm& rtc);
     static void RTC_to_UTC(tm const& rtc, tm& utc);
-    // Clamps every field into range; true when nothing had to change.
+    // Clamps every field into range; true when nothing had to change. A year
+    // whose number (tm_year + 1900) does not fit an int is refused: false,
+    // and nothing is changed.
     static bool CorreggiTm(tm& t);
     static double DiffTime(tm a, tm b);
     static int GetWeekNumber(tm const& t);
@@ -55,6 +57,9 @@ class CDataOra {
     static std::string TmUTCToStringa(tm const& t);
 
     // Parsers.
+    // A month or year whose adjustment (month - 1, year - 1900) or whose
+    // correction would overflow an int is refused: the text then reads as
+    // an unreadable one (1 January 1990, 00:00:00).
     static tm StringaUTCToTm(std::string const& s);
     static bool StringaGGMMAAAAhhmmss_to_tm(std::string const& s, tm& out);
     static bool StringaAAAAMMGGhhmmss_to_tm(std::string const& s, tm& out);

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -67,7 +70,7 @@ bool ReadExactly(FILE* f, char* p, u64 n) {
 // Opens the file and checks it is below 4 GiB and not empty.
 FILE* OpenForBinaryRead(const std::string& path, u64& size) {
     size = 0;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = IFileSystem::ApriStreamDaLeggere(path);
     if (f == nullptr) return nullptr;
     const s64 s = StreamSize(f);
     if (s <= 0 || static_cast<u64>(s) >= k4GiB) {
@@ -364,11 +367,10 @@ bool IFileSystem::MoveFilesToTrash(std::list<std::string>& paths) {
 
 bool IFileSystem::copyFile(const std::string& src, const std::string& dst, bool failIfExists) {
     if (failIfExists && FileEsiste(dst)) return false;
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     struct stat sst, dst_st;
-    if (fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode) ||
-        (stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)) {
+    const int in = ApriFileDaLeggere(src, ~0ull, &sst);
+    if (in < 0) return false;
+    if ((stat(dst.c_str(), &dst_st) == 0 && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino)) {
         close(in);  // not a file, or a copy onto itself
         return false;
     }
@@ -440,7 +442,7 @@ bool IFileSystem::ScriviTextSuFile(const std::string& path, const std::string& t
 
 bool IFileSystem::LeggiFileAsText(const std::string& path, std::string& text) {
     text.clear();
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = ApriStreamDaLeggere(path);
     if (f == nullptr) return false;
     char buf[16384];
     size_t n;
@@ -452,7 +454,7 @@ bool IFileSystem::LeggiFileAsText(const std::string& path, std::string& text) {
 
 bool IFileSystem::LeggiFileAsTextLines(const std::string& path, std::list<std::string>& lines) {
     lines.clear();
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = ApriStreamDaLeggere(path);
     if (f == nullptr) return false;
     std::string line;
     int c;
@@ -508,4 +510,153 @@ s64 CFilePosix::FilePosixGetDim(int fd) {
     const off_t end = lseek(fd, 0, SEEK_END);
     lseek(fd, cur, SEEK_SET);
     return static_cast<s64>(end);
+}
+
+int IFileSystem::ApriFileDaLeggere(const std::string& path, u64 maxSize, struct stat* out) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_size < 0 || static_cast<u64>(st.st_size) > maxSize)
+        err = EFBIG;
+    if (err == 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    }
+    if (err != 0) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (out) *out = st;
+    return fd;
+}
+
+FILE* IFileSystem::ApriStreamDaLeggere(const std::string& path) {
+    const int fd = ApriFileDaLeggere(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
+bool IFileSystem::ErroreFileMancante(int err) {
+    return err == ENOENT || err == ENOTDIR;
+}
+
+std::string IFileSystem::Assoluto(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::vector<char> buf(4096);
+    while (getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return path;
+        buf.resize(buf.size() * 2);
+    }
+    std::string cwd(buf.data());
+    if (cwd.empty() || cwd.back() != '/') cwd += '/';
+    return cwd + path;
+}
+
+std::string IFileSystem::CartellaTemporanea() {
+    const char* t = std::getenv("TMPDIR");
+    std::string d = (t && *t) ? std::string(t) : std::string("/tmp");
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return Assoluto(d);
+}
+
+namespace {
+
+const char kXXXXXX[] = "XXXXXX";
+
+bool FinisceConXXXXXX(const std::string& s) {
+    return s.size() >= 6 && s.compare(s.size() - 6, 6, kXXXXXX) == 0;
+}
+
+// Six characters for a unique name.
+void Casuali(std::string& s, size_t da) {
+    static const char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char r[6];
+    if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
+        static unsigned contatore = 0;
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        u64 x = static_cast<u64>(ts.tv_nsec) ^ (static_cast<u64>(getpid()) << 20) ^
+                (++contatore * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& c : r) {
+            x ^= x >> 33;
+            x *= 0xFF51AFD7ED558CCDull;
+            c = static_cast<unsigned char>(x >> 56);
+        }
+    }
+    for (size_t i = 0; i < 6; ++i) s[da + i] = kAlfabeto[r[i] % (sizeof kAlfabeto - 1)];
+}
+
+int ApriNuovo(const std::string& path, mode_t mode) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+int IFileSystem::CreaFileNuovo(const std::string& path, mode_t mode, std::string* made) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!FinisceConXXXXXX(path)) {
+        const int fd = ApriNuovo(path, mode);
+        if (fd >= 0 && made) *made = path;
+        return fd;
+    }
+    std::string nome = path;
+    for (int i = 0; i < 100; ++i) {
+        Casuali(nome, nome.size() - 6);
+        const int fd = ApriNuovo(nome, mode);
+        if (fd >= 0) {
+            if (made) *made = nome;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int IFileSystem::CreaFileSenzaNome(const std::string& folder, const std::string& fallback, mode_t mode) {
+#ifdef O_TMPFILE
+    if (!folder.empty()) {
+        int fd;
+        do {
+            fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return fd;
+    }
+#endif
+    std::string nome;
+    const int fd = CreaFileNuovo(fallback, mode, &nome);
+    if (fd < 0) return -1;
+    // Unlinked only while the name still leads to the file just made.
+    struct stat a, b;
+    if (fstat(fd, &a) != 0 || lstat(nome.c_str(), &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino ||
+        unlink(nome.c_str()) != 0) {
+        close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    return fd;
 }

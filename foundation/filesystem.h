@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <list>
 #include <string>
@@ -69,6 +70,36 @@ class IFileSystem {
     static bool LeggiFileAsBinary(const std::string& path, char*& buffer, u32& size);
     static bool LeggiFileAsBinary(const std::string& path, std::string& data);
     static bool WriteFileAsBinary(const std::string& path, const void* data, u32 size);
+
+    // Every file the library reads is opened through here: without blocking
+    // and close-on-exec, and kept only when it is a regular file of at most
+    // maxSize bytes (so a FIFO, a folder or a device answers at once). The
+    // descriptor reads normally (blocking); -1 with errno set otherwise:
+    // open's error, EISDIR for a folder, EINVAL for any other kind, EFBIG
+    // above maxSize. st, when given, receives the file's status.
+    static int ApriFileDaLeggere(const std::string& path, u64 maxSize = ~0ull, struct stat* st = nullptr);
+    // The same as a binary stream; null with errno set.
+    static FILE* ApriStreamDaLeggere(const std::string& path);
+    // Whether an errno of ApriFileDaLeggere means that nothing is at the path.
+    static bool ErroreFileMancante(int err);
+
+    // The folder for temporary files: $TMPDIR when set and not empty, else
+    // /tmp; absolute, without a final separator.
+    static std::string CartellaTemporanea();
+    // The path made absolute against the current folder (unchanged when that
+    // is unknown).
+    static std::string Assoluto(const std::string& path);
+    // A new file created exclusively (never through a link) with the given
+    // mode, which the umask and the folder's default rights then narrow as
+    // for any new file: at `path`, or at a unique name when path ends with
+    // "XXXXXX" (those characters replaced; *made receives the name). Read-write,
+    // close-on-exec; -1 with errno set.
+    static int CreaFileNuovo(const std::string& path, mode_t mode, std::string* made = nullptr);
+    // A new empty file that no name leads to, read-write and close-on-exec:
+    // made with O_TMPFILE in folder, else created at `fallback` as above and
+    // unlinked at once. Nothing is left on disk when the process dies. -1
+    // with errno set when neither can be made.
+    static int CreaFileSenzaNome(const std::string& folder, const std::string& fallback, mode_t mode);
 };
 
 class CFilePosix {

@@ -1,5 +1,6 @@
 #include "i-xml-serializer.h"
 
+#include <locale>
 #include <sstream>
 
 #include "i-string-format.h"
@@ -111,6 +112,7 @@ u32 IXMLSerializer::XML_STRING_TO_COLOR(const xmlChar* testo) {
     std::string const s = XML_STRING_TO_STRINGA(testo);
     if (s.size() != 9 || s[0] != '#') return 0xFF000000u;
     std::istringstream is(s.substr(1));
+    is.imbue(std::locale::classic());
     u32 colore = 0;
     is >> std::hex >> colore;
     return colore;

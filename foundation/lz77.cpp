@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "filesystem.h"
+
 namespace {
 
 constexpr size_t kChunk = 16384;
@@ -63,7 +65,7 @@ int DecodeInto(const std::string& input, int outFd, bool openOutput, const std::
     z_stream strm{};
     const int init = inflateInit(&strm);
     if (init != Z_OK) return init;
-    FILE* in = fopen(input.c_str(), "rb");
+    FILE* in = IFileSystem::ApriStreamDaLeggere(input);
     if (in == nullptr) {
         inflateEnd(&strm);
         return -1;

@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "filesystem.h"
 #include "strconv.h"
 
 namespace {
@@ -34,22 +35,6 @@ int OpenRetry(const char* path, int flags, mode_t perm) {
         fd = open(path, flags, perm);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// Reads exactly n bytes; false on error or early end of file.
-bool ReadAll(int fd, u8* p, u64 n) {
-    while (n > 0) {
-        const size_t want = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
-        const ssize_t r = read(fd, p, want);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        p += r;
-        n -= static_cast<u64>(r);
-    }
-    return true;
 }
 
 // Reads exactly n bytes at offset off; false on error or early end of file.
@@ -100,13 +85,33 @@ MemoryMappedArray::MemoryMappedArray(const std::string& fileName, u32 elementSiz
       m_deleteOnClose(deleteOnClose),
       m_mode(mode),
       m_absPath(MakeAbsolute(IStrConv::convert_stringa_to_utf8(fileName))),
-      m_exclusiveCreate(exclusiveCreate && mode == eModeAppend) {
+      m_exclusiveCreate(exclusiveCreate && mode == eModeAppend),
+      m_creatore(getpid()) {
+    MapFileIntoMemory();
+}
+
+MemoryMappedArray::MemoryMappedArray(int fd, const std::string& name, u32 elementSize, eModes mode)
+    : m_elementSize(elementSize),
+      m_fileName(name),
+      m_deleteOnClose(false),
+      m_mode(mode),
+      m_exclusiveCreate(false),
+      m_ownFd(fd),
+      m_creatore(getpid()) {
+    struct stat st;
+    if (m_ownFd >= 0 && fstat(m_ownFd, &st) == 0) {
+        m_identityKnown = true;
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+    }
     MapFileIntoMemory();
 }
 
 MemoryMappedArray::~MemoryMappedArray() {
     UnmapFileFromMemory();
-    if (!m_deleteOnClose || !m_identityKnown) return;
+    if (m_ownFd >= 0) close(m_ownFd);
+    // A child of the creating process (a fork) leaves the file to its creator.
+    if (!m_deleteOnClose || !m_identityKnown || getpid() != m_creatore) return;
     // Remove the file only while its name still names the file this array opened.
     struct stat st;
     if (lstat(m_absPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_dev && st.st_ino == m_ino)
@@ -133,6 +138,10 @@ u64 MemoryMappedArray::HeldBytes() const {
 // later opens never create, and accept only that same file (and never follow
 // a link when the first open was a read-write one).
 int MemoryMappedArray::OpenFile(bool writable) {
+    if (m_ownFd >= 0) {
+        // Every access gives its offset: the file position is never used.
+        return fcntl(m_ownFd, F_DUPFD_CLOEXEC, 0);
+    }
     int flags = O_CLOEXEC | (writable ? (O_RDWR | O_NOFOLLOW) : O_RDONLY);
     if (m_identityKnown) {
         if (m_identityWritable) flags |= O_NOFOLLOW;
@@ -142,7 +151,9 @@ int MemoryMappedArray::OpenFile(bool writable) {
     } else if (m_exclusiveCreate) {
         return -1;  // never created: nothing of ours to read
     }
-    const int fd = OpenRetry(m_absPath.c_str(), flags, 0600);
+    // A file only read must be a regular one: nothing else is opened (or blocks).
+    const int fd =
+        writable ? OpenRetry(m_absPath.c_str(), flags, 0600) : IFileSystem::ApriFileDaLeggere(m_absPath);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -175,7 +186,7 @@ bool MemoryMappedArray::ReadWholeFile() {
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
         madvise(p, static_cast<size_t>(size), MADV_HUGEPAGE);  // fewer faults on large files
-        if (!ReadAll(m_fd, static_cast<u8*>(p), size)) {
+        if (!ReadAllAt(m_fd, static_cast<u8*>(p), size, 0)) {
             munmap(p, static_cast<size_t>(size));
             return false;
         }
@@ -193,7 +204,7 @@ bool MemoryMappedArray::ReadWholeFile() {
     } catch (const std::length_error&) {
         return false;
     }
-    if (!ReadAll(m_fd, m_buffer.data(), size)) return false;
+    if (!ReadAllAt(m_fd, m_buffer.data(), size, 0)) return false;
     m_loadedSize = size;
     SetBase();
     return true;

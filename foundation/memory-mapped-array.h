@@ -26,6 +26,10 @@ class MemoryMappedArray {
     // exclusiveCreate (mode 2 only): the file must not exist yet (O_CREAT|O_EXCL).
     MemoryMappedArray(const std::string& fileName, u32 elementSize, eModes mode, bool deleteOnClose,
                       bool exclusiveCreate = false);
+    // An array on a file the caller opened (read-write for the writing
+    // modes): the array owns the descriptor, never opens a file by name and
+    // removes nothing. name is only reported by GetFileName.
+    MemoryMappedArray(int fd, const std::string& name, u32 elementSize, eModes mode);
     virtual ~MemoryMappedArray();
 
     MemoryMappedArray(const MemoryMappedArray&) = delete;
@@ -70,6 +74,8 @@ class MemoryMappedArray {
     bool IsValid() const;
     eModes GetMode() const { return m_mode; }
     const std::string& GetFileName() const { return m_fileName; }
+    // The descriptor handed to the constructor, -1 for an array on a name.
+    int GetOwnFd() const { return m_ownFd; }
 
   private:
     bool MapFileIntoMemory();
@@ -109,6 +115,9 @@ class MemoryMappedArray {
     bool m_truncateOnRelease = false;  // the release sets the file's length
     bool m_kept = false;               // a write-back failed: m_keptData holds the elements
     std::vector<u8> m_keptData;
+
+    int m_ownFd = -1;      // the file handed over; every open is a duplicate of it
+    pid_t m_creatore = 0;  // the process that made the array: only it removes the file
 
     u8* m_map = nullptr;  // mode 5: the file's bytes, in place of m_buffer
     u64 m_mapSize = 0;

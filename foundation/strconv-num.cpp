@@ -6,12 +6,19 @@
 
 namespace {
 
-// Streams always in the classic formatting, whatever the global locale.
 std::ostringstream NewOut() {
+    return IStrConvNum::FlussoClassico();
+}
+
+}  // namespace
+
+std::ostringstream IStrConvNum::FlussoClassico() {
     std::ostringstream os;
     os.imbue(std::locale::classic());
     return os;
 }
+
+namespace {
 
 template <typename T>
 T Read(const std::string& s, bool hex = false) {

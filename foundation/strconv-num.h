@@ -1,6 +1,7 @@
 // Numbers to and from text through string streams in the "C" formatting.
 #pragma once
 
+#include <sstream>
 #include <string>
 
 #include "qel_types.h"
@@ -9,6 +10,9 @@ class IStrConvNum {
   public:
     IStrConvNum() = delete;
 
+    // A string stream in the classic formatting, whatever locale the host
+    // set with std::locale::global: for every fixed-format text.
+    static std::ostringstream FlussoClassico();
     static std::string convert_S32toA(s32 v);
     static std::string convert_U64toA(u64 v);
     static std::string convert_U32toA(u32 v);

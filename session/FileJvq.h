@@ -2,6 +2,8 @@
 // caches of its derived and raw GPS channels.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -50,4 +52,5 @@ struct SFileJvq {
     std::vector<SValoriGpsChanDouble> gpsDouble;
     std::vector<u64> gpsTempi;
     std::vector<const _t_QEL_GPS_SOL_Msg*> gpsRaw;  // records owned by the trace
+    pid_t processo = 0;  // the process that opened the file: only it closes the file at exit
 };

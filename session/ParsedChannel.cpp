@@ -15,35 +15,13 @@
 #include <limits>
 #include <new>
 
+#include "filesystem.h"
 #include "log.h"
 #include "memory-mapped-array.h"
 
 namespace {
 
 typedef SVqValoreBase<float> Rec;
-
-std::string Assoluto(const std::string& p) {
-    if (p.empty() || p[0] == '/') return p;
-    std::string cwd;
-    std::vector<char> buf(4096);
-    for (;;) {
-        if (getcwd(buf.data(), buf.size())) {
-            cwd = buf.data();
-            break;
-        }
-        if (errno != ERANGE || buf.size() > (1u << 20)) return p;
-        buf.resize(buf.size() * 2);
-    }
-    if (cwd.empty() || cwd.back() != '/') cwd += '/';
-    return cwd + p;
-}
-
-std::string CartellaTemporanea() {
-    const char* t = std::getenv("TMPDIR");
-    std::string d = (t && *t) ? std::string(t) : std::string("/tmp");
-    while (d.size() > 1 && d.back() == '/') d.pop_back();
-    return Assoluto(d);
-}
 
 void LogNoMem() {
     qel::LogText(LOG_ERR, "ERROR: Can't alloc mem for channel");
@@ -81,61 +59,43 @@ CParsedChannel::CParsedChannel(const std::string& name, const std::string& baseP
       m_memorizzato(true) {
     char suffix[32];
     std::snprintf(suffix, sizeof(suffix), ".%03u.tmp", static_cast<unsigned>(id));
-    CreaStore(Assoluto(basePath + suffix));
+    CreaStore(IFileSystem::Assoluto(basePath + suffix));
     SetName(name);
 }
 
-// The store is a file of our own, created new: the name beside the data file
-// when it is free, else a unique file in the temporary folder. When neither
+// The store is a file of our own without a name, so that nothing is left
+// when the process ends, however it ends: in the data file's folder when it
+// can be made there, else in the temporary folder. Where the file system has
+// no nameless files it is created exclusively (beside the data file under
+// the given name, or under a unique name) and unlinked at once. When neither
 // can be made the samples stay in memory.
 void CParsedChannel::CreaStore(const std::string& beside) {
-    std::string path = beside;
-    int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    if (!beside.empty()) {
+        const size_t slash = beside.find_last_of('/');
+        const std::string cartella =
+            slash == std::string::npos ? std::string(".") : beside.substr(0, slash + 1);
+        fd = IFileSystem::CreaFileSenzaNome(cartella, beside, 0600);
+    }
     if (fd < 0) {
-        std::string tmpl = CartellaTemporanea() + "/telvano-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        fd = mkostemp(buf.data(), O_CLOEXEC);
-        path = fd >= 0 ? std::string(buf.data()) : std::string();
+        const std::string tmp = IFileSystem::CartellaTemporanea();
+        fd = IFileSystem::CreaFileSenzaNome(tmp, tmp + "/telvano-XXXXXX", 0600);
     }
     if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
+    MemoryMappedArray* mma =
+        new (std::nothrow) MemoryMappedArray(fd, std::string(), 1,
+                                             MemoryMappedArray::eModeAppendStream);  // bytes
+    if (!mma) {
         close(fd);
-        unlink(path.c_str());
         return;
     }
-    m_storeDev = st.st_dev;
-    m_storeIno = st.st_ino;
-    m_storePath = path;
-    MemoryMappedArray* mma = new (std::nothrow)
-        MemoryMappedArray(path, 1, MemoryMappedArray::eModeAppendStream, false, false);  // bytes
-    struct stat cur;
-    bool stesso = mma && lstat(path.c_str(), &cur) == 0 && S_ISREG(cur.st_mode) && cur.st_dev == m_storeDev &&
-                  cur.st_ino == m_storeIno;
-    close(fd);
-    if (!stesso) {
-        delete mma;
-        RimuoviStore();
-        return;
-    }
-    mma->SetScratch(true);  // removed at the end: never synced
+    mma->SetScratch(true);  // gone with the process: never synced
     m_store.reset(mma);
-}
-
-// Removes the store only while its path still names the file created.
-void CParsedChannel::RimuoviStore() {
-    if (m_storePath.empty()) return;
-    struct stat st;
-    if (lstat(m_storePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == m_storeDev &&
-        st.st_ino == m_storeIno)
-        unlink(m_storePath.c_str());
-    m_storePath.clear();
+    m_storePath = "/proc/self/fd/" + std::to_string(fd);
 }
 
 CParsedChannel::~CParsedChannel() {
     m_store.reset();
-    RimuoviStore();
 }
 
 // ---------------------------------------------------------------------------

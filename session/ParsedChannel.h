@@ -167,8 +167,9 @@ class CParsedChannel : public IVqChannel {
     // Sampling report of the intervals seen by AddValore.
     void PrintAcquisitionQualityData(std::ostream& out) const;
 
-    // Path of the temporary sample store (absolute), empty when the samples
-    // are held in memory only.
+    // A path that reaches the temporary sample store while the channel lives
+    // (the store itself has no name), empty when the samples are held in
+    // memory only.
     const std::string& GetStorePath() const { return m_storePath; }
 
   private:
@@ -187,7 +188,6 @@ class CParsedChannel : public IVqChannel {
     };
 
     void CreaStore(const std::string& beside);
-    void RimuoviStore();
     Rec* Spingi();
     Rec* Ultimo() { return m_hasLast ? &m_ultimo : nullptr; }
     const Rec* Precedente() const { return m_hasPrev ? &m_prev : nullptr; }
@@ -244,8 +244,6 @@ class CParsedChannel : public IVqChannel {
     bool m_filter;
     std::unique_ptr<MemoryMappedArray> m_store;  // null: the store's bytes held in m_memByte
     std::string m_storePath;
-    dev_t m_storeDev = 0;
-    ino_t m_storeIno = 0;
     std::vector<u8> m_memByte;
     int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
     bool m_storeIntegro = true;  // the reopened store holds what was written

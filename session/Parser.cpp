@@ -45,14 +45,14 @@ CParser::~CParser() {
     m_lastLap = nullptr;
     for (const SFileDaRimuovere& f : m_daRimuovere) {
         struct stat st;
-        if (lstat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == f.dev &&
-            st.st_ino == f.ino)
+        if (f.processo == getpid() && lstat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == f.dev && st.st_ino == f.ino)
             unlink(f.path.c_str());
     }
 }
 
 void CParser::AddFileDaRimuovere(const std::string& path, dev_t dev, ino_t ino) {
-    m_daRimuovere.push_back(SFileDaRimuovere{path, dev, ino});
+    m_daRimuovere.push_back(SFileDaRimuovere{path, dev, ino, getpid()});
 }
 
 std::map<int, SVqSession*>& CParser::GetSessioniAndGiri() {

@@ -170,7 +170,8 @@ class CParser : public IVqParser {
     u32 ImpostaNuovoStartDopoGPS(u32 start, s16 week, u32 tow);
 
     // A file made while opening that goes when the parser goes: removed at
-    // destruction while its path still names that file (device, inode).
+    // destruction while its path still names that file (device, inode), and
+    // only by the process that recorded it (never by a forked child).
     void AddFileDaRimuovere(const std::string& path, dev_t dev, ino_t ino);
 
     const _t_s_ll_i& GetTrackPos() const { return m_trackPos; }
@@ -202,6 +203,7 @@ class CParser : public IVqParser {
         std::string path;
         dev_t dev;
         ino_t ino;
+        pid_t processo;
     };
     std::vector<SFileDaRimuovere> m_daRimuovere;
 };

@@ -15,6 +15,7 @@
 #include "ParserOptions.h"
 #include "ParserMvq.h"
 #include "ParserQeL_2Gv4.h"
+#include "filesystem.h"
 #include "lz77.h"
 #include "strconv.h"
 
@@ -30,10 +31,9 @@ std::string NomeEspanso(const std::string& path) {
 }
 
 struct SEspanso {
-    std::string path;         // the plain file left
-    bool temporaneo = false;  // true: its own unique name, to go with the parser
-    dev_t dev = 0;
-    ino_t ino = 0;
+    std::string path;       // the data path the parser gets
+    int fd = -1;            // a private copy without a name: the parser reads this descriptor
+    bool prodotto = false;  // the decoded file stays beside the input, at path
 };
 
 // Renames without replacing anything; false when the name is taken or the
@@ -48,48 +48,101 @@ bool RinominaSenzaSostituire(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Decodes a compressed file into a new file of its own, created exclusively
-// beside the input; an existing file is never replaced or changed. The new
-// file takes the plain name when that name is free.
-bool Espandi(const std::string& path, SEspanso& out) {
-    const std::string target = NomeEspanso(path);
-    std::string tmpl = target + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    const int fd = mkostemp(buf.data(), O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const std::string creato(buf.data());
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok) ok = ILz77::DecodeFileToFd(IStrConv::convert_stringa_to_utf8(path), fd) == 0;
-    if (ok) {
-        // The plain file stays for good: give it the mode a newly created
-        // file of the user's would have, not the private one of mkostemp.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    if (close(fd) != 0) ok = false;
-    if (!ok) {
-        unlink(creato.c_str());
-        return false;
-    }
-    out.dev = st.st_dev;
-    out.ino = st.st_ino;
-    if (RinominaSenzaSostituire(creato, target)) {
-        out.path = target;
-        out.temporaneo = false;
-    } else {
-        out.path = creato;
-        out.temporaneo = true;
-    }
-    return true;
+bool Decodifica(const std::string& path, int fd) {
+    return ILz77::DecodeFileToFd(IStrConv::convert_stringa_to_utf8(path), fd) == 0;
 }
 
-void RimuoviSeStesso(const SEspanso& e) {
-    struct stat st;
-    if (lstat(e.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == e.dev && st.st_ino == e.ino)
-        unlink(e.path.c_str());
+// Unlinks a name only while it leads to the open file.
+void RimuoviSeStesso(const std::string& nome, int fd) {
+    struct stat a, b;
+    if (fstat(fd, &a) == 0 && lstat(nome.c_str(), &b) == 0 && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        unlink(nome.c_str());
+}
+
+// Decodes a compressed file into a new file of its own, made beside the
+// input with the rights of any new file (the umask applies); an existing
+// file is never replaced or changed. The new file takes the plain
+// name when that name is free. Otherwise, and when the input's folder
+// cannot be written, the caller gets a private copy (privata) that has no
+// name and goes when nothing reads it any more, made in the temporary folder
+// when it cannot be made beside the input; without privata the caller keeps
+// the file under its unique name.
+bool Espandi(const std::string& path, SEspanso& out, bool privata) {
+    const std::string target = NomeEspanso(path);
+#ifdef O_TMPFILE
+    // For a parser: decoded without a name and named only when complete, so
+    // that a process killed while decoding leaves nothing.
+    if (privata) {
+        const size_t slash = target.find_last_of('/');
+        const std::string cartella =
+            slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+        const int t = open(cartella.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (t >= 0) {
+            if (!Decodifica(path, t)) {
+                close(t);
+                return false;
+            }
+            const std::string proc = "/proc/self/fd/" + std::to_string(t);
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                if (close(t) != 0) {
+                    unlink(target.c_str());
+                    return false;
+                }
+                out.path = target;
+                out.prodotto = true;
+                return true;
+            }
+            if (errno == EEXIST) {
+                out.path = path;
+                out.fd = t;
+                return true;
+            }
+            close(t);  // it cannot be named so: the named way below
+        }
+    }
+#endif
+    std::string creato;
+    int fd = IFileSystem::CreaFileNuovo(target + ".XXXXXX", 0666, &creato);
+    if (fd < 0) {
+        if (!privata) return false;
+        const std::string tmp = IFileSystem::CartellaTemporanea();
+        fd = IFileSystem::CreaFileSenzaNome(tmp, tmp + "/telvano-XXXXXX", 0600);
+        if (fd < 0) return false;
+        if (!Decodifica(path, fd)) {
+            close(fd);
+            return false;
+        }
+        out.path = path;
+        out.fd = fd;
+        return true;
+    }
+    if (!Decodifica(path, fd)) {
+        RimuoviSeStesso(creato, fd);
+        close(fd);
+        return false;
+    }
+    if (RinominaSenzaSostituire(creato, target)) {
+        if (close(fd) != 0) {
+            unlink(target.c_str());
+            return false;
+        }
+        out.path = target;
+        out.prodotto = true;
+        return true;
+    }
+    if (!privata) {
+        if (close(fd) != 0) {
+            unlink(creato.c_str());
+            return false;
+        }
+        out.path = creato;
+        return true;
+    }
+    RimuoviSeStesso(creato, fd);
+    out.path = path;
+    out.fd = fd;
+    return true;
 }
 
 const char kPrefissoDebug[] = "qel-dbg-info";
@@ -119,7 +172,7 @@ void LeggiOpzioniParser(const std::vector<std::string>* options, std::map<std::s
 
 std::string IVqParser::ConvertJvzToJvq(const std::string& path) {
     SEspanso e;
-    if (!Espandi(path, e)) return std::string();
+    if (!Espandi(path, e, false)) return std::string();
     return e.path;
 }
 
@@ -134,7 +187,7 @@ IVqParser* IVqParser::CreateParser(IGestInfoWIP& sink, const std::string& path, 
     SEspanso espanso;
     const bool compresso = c == kVqFormatoJvz;
     if (compresso) {
-        if (!Espandi(path, espanso)) return nullptr;
+        if (!Espandi(path, espanso, true)) return nullptr;
         dataPath = espanso.path;
     }
 
@@ -142,18 +195,15 @@ IVqParser* IVqParser::CreateParser(IGestInfoWIP& sink, const std::string& path, 
         std::map<std::string, std::string> tagDebug;
         SAbilitazioneStatistiche stat;
         LeggiOpzioniParser(options, tagDebug, stat);
-        std::unique_ptr<CParserQeL_2Gv4> p(new CParserQeL_2Gv4(sink, dataPath, stat, nullptr));
-        if (compresso) {
-            // From here on the parser removes a decoded file of its own name.
-            if (espanso.temporaneo) p->AddFileDaRimuovere(espanso.path, espanso.dev, espanso.ino);
-            espanso.temporaneo = false;
-            p->AddFileProdotto(dataPath);
-        }
+        const int fd = espanso.fd;
+        espanso.fd = -1;  // the parser owns it once it is being built
+        std::unique_ptr<CParserQeL_2Gv4> p(new CParserQeL_2Gv4(sink, dataPath, stat, nullptr, fd));
+        if (espanso.prodotto) p->AddFileProdotto(dataPath);
         p->ImpostaTagDiDebug(tagDebug);
         p->SetFilterChannels(filterChannels);
         return p.release();
     } catch (...) {
-        if (compresso && espanso.temporaneo) RimuoviSeStesso(espanso);
+        if (espanso.fd >= 0) close(espanso.fd);
         throw;
     }
 }

@@ -2,6 +2,8 @@
 // and the queries on identity, laps, channels and GPS channels.
 #include "Telvano.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -48,11 +50,24 @@ void Libera(SFileJvq& f) {
 }
 
 // The open files by handle. Files still open when the process ends are
-// closed then, so that no temporary sample store is left behind.
+// closed then, each only in the process that opened it: a forked child that
+// exits leaves its parent's files alone.
 struct STabellaFile {
     std::map<int, SFileJvq> mappa;
     ~STabellaFile() {
-        for (auto& kv : mappa) Libera(kv.second);
+        const pid_t io = getpid();
+        for (auto& kv : mappa) {
+            if (kv.second.processo == io) {
+                Libera(kv.second);
+            } else {
+                // Another process's file, left as it is; kept reachable.
+                static std::vector<SFileJvq>* const lasciati = new (std::nothrow) std::vector<SFileJvq>();
+                try {
+                    if (lasciati) lasciati->push_back(kv.second);
+                } catch (...) {
+                }
+            }
+        }
         mappa.clear();
     }
 };
@@ -62,7 +77,20 @@ int g_idx = 0;
 
 #ifdef TELVANO_TEST_HOOKS
 FabbricaParserTest g_fabbricaTest = nullptr;
+int g_guastoTest = kGuastoNessuno;
 #endif
+
+// Whether the test hook makes this step of open_file fail (once).
+bool GuastoPerTest(int passo) {
+#ifdef TELVANO_TEST_HOOKS
+    if (g_guastoTest != passo) return false;
+    g_guastoTest = kGuastoNessuno;
+    return true;
+#else
+    (void)passo;
+    return false;
+#endif
+}
 
 SFileJvq* Trova(int handle) {
     auto it = g_tabella.mappa.find(handle);
@@ -229,6 +257,10 @@ u64 PuntiGriglia(const IVqGpsTrace& g, u64 period) {
 void TelvanoSetFabbricaParserPerTest(FabbricaParserTest f) {
     g_fabbricaTest = f;
 }
+
+void TelvanoSetGuastoPerTest(int guasto) {
+    g_guastoTest = guasto;
+}
 #endif
 
 extern "C" {
@@ -253,6 +285,7 @@ int open_file(const char* path) {
         if (g_idx == INT_MAX) return -2;
         handle = ++g_idx;
         rec.path = p;
+        rec.processo = getpid();
         parser = CreaParser(p, FormatoDaPath(p));
     } catch (...) {
         Distruggi(parser);
@@ -273,6 +306,7 @@ int open_file(const char* path) {
     rec.parser = cp;
 
     try {
+        if (GuastoPerTest(4)) throw std::bad_alloc();
         rec.superParser = new CSuperParser();
     } catch (...) {
         rec.superParser = nullptr;
@@ -284,6 +318,7 @@ int open_file(const char* path) {
 
     bool inserito = false;
     try {
+        if (GuastoPerTest(5)) throw std::bad_alloc();
         g_tabella.mappa[handle] = rec;
         inserito = g_tabella.mappa.count(handle) != 0;
     } catch (...) {

@@ -1,6 +1,8 @@
 // Construction of the tagged-file parser and the parse driver.
 #include "ParserQeL_2Gv4.h"
 
+#include <unistd.h>
+
 #include <limits>
 #include <new>
 
@@ -35,7 +37,7 @@ SAbilitazioneStatistiche::SAbilitazioneStatistiche()
 
 CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
                                  const SAbilitazioneStatistiche& stat,
-                                 const std::vector<SVqCanaleDaConsiderare*>* channels)
+                                 const std::vector<SVqCanaleDaConsiderare*>* channels, int fd)
     : CParser(path),
       m_inizio(nullptr),
       m_dim(0),
@@ -58,10 +60,16 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
       m_tabellaValida(false) {
     for (CGPSSamples*& g : m_tracceGps) g = nullptr;
     try {
-        m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeReadRandom, false));
+        if (fd >= 0) {
+            m_file.reset(new MemoryMappedArray(fd, path, 1, MemoryMappedArray::eModeReadRandom));
+            fd = -1;  // the array owns it
+        } else {
+            m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeReadRandom, false));
+        }
     } catch (...) {
         m_file.reset();
     }
+    if (fd >= 0) close(fd);
     if (stat.m_quando)
         m_quando.reset(new SStatQuandoOn());
     else

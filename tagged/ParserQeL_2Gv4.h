@@ -46,9 +46,10 @@ struct STagDiDebug {
 class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
   public:
     // Never fails: a file that cannot be read leaves an empty image, and
-    // ParsaFile then returns 0.
+    // ParsaFile then returns 0. With fd >= 0 the file is read through that
+    // descriptor, which the parser owns, and path only names it.
     CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
-                    const std::vector<SVqCanaleDaConsiderare*>* channels);
+                    const std::vector<SVqCanaleDaConsiderare*>* channels, int fd = -1);
     ~CParserQeL_2Gv4() override;
 
     CParserQeL_2Gv4(const CParserQeL_2Gv4&) = delete;

@@ -1,6 +1,7 @@
 // Tags read after the scan: date and time, device identities and ECU
 // information.
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <memory>
 
@@ -49,6 +50,17 @@ void CParserQeL_2Gv4::EstraiDataOra(const std::list<STag>& tags) {
         }
     }
     CDataOra::CorreggiTm(t);
+    // Weekday and day of the year of the file's date (not today's); whether
+    // summer time applies is not known.
+    struct tm giorno = t;
+    giorno.tm_hour = 12;
+    giorno.tm_min = giorno.tm_sec = 0;
+    giorno.tm_isdst = 0;
+    if (timegm(&giorno) != static_cast<time_t>(-1)) {
+        t.tm_wday = giorno.tm_wday;
+        t.tm_yday = giorno.tm_yday;
+    }
+    t.tm_isdst = -1;
     SetDataOra(t);
 }
 

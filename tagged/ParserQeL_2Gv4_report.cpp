@@ -20,6 +20,7 @@
 #include "data_ora.h"
 #include "log.h"
 #include "nomi-devices.h"
+#include "strconv-num.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ u32 ComeU32(const tag_FW_VERSIONE_2G& v) {
 
 // major "." minor (2 digits) "." build (2 digits)
 std::string Versione(const tag_FW_VERSIONE_2G& v) {
-    std::ostringstream s;
+    std::ostringstream s = IStrConvNum::FlussoClassico();
     s << static_cast<unsigned>(v.major) << "." << std::setfill('0') << std::setw(2)
       << static_cast<unsigned>(v.minor) << "." << std::setw(2) << static_cast<unsigned>(v.build);
     return s.str();
@@ -397,7 +398,7 @@ bool StessoFile(const struct stat& a, const std::string& altro) {
 void CParserQeL_2Gv4::StampaStatisticheSePrevisto(const std::string& path) {
     if (!m_abilStatMisure && !m_abilStatLap && !m_abilStatGps && !m_abilGpsSamples) return;
 
-    std::ostringstream out;
+    std::ostringstream out = IStrConvNum::FlussoClassico();
 
     // Common part.
     StampaDataOra(*this, out);

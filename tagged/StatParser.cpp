@@ -2,6 +2,8 @@
 
 #include <iomanip>
 
+#include "strconv-num.h"
+
 namespace {
 
 void Esadecimale(std::ostream& out, u64 v) {
@@ -17,7 +19,7 @@ void Percentuale(std::ostream& out, u64 n, u64 totale) {
 }  // namespace
 
 void StampaS32(std::ostream& out, const std::string& name, int value) {
-    std::ostringstream s;
+    std::ostringstream s = IStrConvNum::FlussoClassico();
     s << " " << name << " " << std::setw(10) << value << " (" << value / 60000 << ":" << std::setw(2)
       << std::setfill('0') << (value % 60000) / 1000 << ":" << std::setw(3) << value % 1000 << ")";
     out << s.str();
@@ -44,7 +46,7 @@ void SStatLap::AddLap(u64 offset, u32 timeMs, QEL_LAP_TIME_BASE_STRT* r, bool er
 
 void SStatLap::Aggiungi(u64 offset, u32 timeMs, u32 sessione, u32 giro, u32 split, u32 tipo1, u32 tipo2,
                         s32 tempoGiro, s32 tempoSplit, bool error) {
-    std::ostringstream s;
+    std::ostringstream s = IStrConvNum::FlussoClassico();
     Esadecimale(s, offset);
     s << " mclk " << std::setw(10) << timeMs << " [ ";
     for (u32 v : {sessione, giro, split, tipo1, tipo2}) s << std::setw(3) << v;
@@ -60,7 +62,7 @@ void SStatLap::Aggiungi(u64 offset, u32 timeMs, u32 sessione, u32 giro, u32 spli
 void SStatLap::StampaStatLap(const std::string& title, std::ostream& out) const {
     const u64 totale = m_righe.size() + m_errLunghezza.size() + m_errTempo.size() + m_errAlloc;
     if (totale == 0) return;
-    std::ostringstream s;
+    std::ostringstream s = IStrConvNum::FlussoClassico();
     s << "\n" << title << "\n";
     s << "N lap                " << m_righe.size();
     Percentuale(s, m_righe.size(), totale);

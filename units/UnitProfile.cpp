@@ -18,6 +18,7 @@
 #include "i-unit-converter.h"
 #include "i-xml-serializer.h"
 #include "log.h"
+#include "pathfile.h"
 #include "strconv-num.h"
 #include "strconv.h"
 #include "sw_arch.h"
@@ -137,20 +138,24 @@ std::string CurrentFolder() {
     return folder;
 }
 
-// Reads a whole file: 1 read, 0 missing, -1 present but unreadable.
+// Larger than any real profile: such a file is not read.
+constexpr u64 kMaxProfileSize = 16u << 20;
+
+// Reads a whole file: 1 read, 0 missing, -1 present but unreadable (also
+// anything but a regular file, and a file above kMaxProfileSize).
 int ReadWholeFile(const std::string& path, std::string& data, int& err) {
     data.clear();
     err = 0;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = IFileSystem::ApriFileDaLeggere(path, kMaxProfileSize);
     if (fd < 0) {
         err = errno;
-        return (err == ENOENT || err == ENOTDIR) ? 0 : -1;
+        return IFileSystem::ErroreFileMancante(err) ? 0 : -1;
     }
     char buf[65536];
     for (;;) {
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n > 0) {
-            if (data.size() + static_cast<size_t>(n) > static_cast<size_t>(INT_MAX)) {
+            if (data.size() + static_cast<size_t>(n) > kMaxProfileSize) {
                 err = EFBIG;
                 close(fd);
                 return -1;
@@ -195,7 +200,9 @@ CUnitProfile::CUnitProfile() {
 }
 
 CUnitProfile::~CUnitProfile() {
-    if (m_changed) Store();
+    // Only the process that made the profile writes it back: a forked child
+    // that exits leaves the file to its parent.
+    if (m_changed && m_writable && getpid() == m_creatore) Store();
     FreeDocument();
     Deleter::Pointer(m_funzioni);
 }
@@ -409,6 +416,13 @@ void CUnitProfile::EnsureMinimal() {
     // the one the path was fixed in.
     if (!relative || (!m_baseFolder.empty() && CurrentFolder() == m_baseFolder)) {
         if (!IFileSystem::FolderEsiste(folder)) IFileSystem::BuildFullPathE(folder, true);
+    }
+    // Without its folder (no user/ folder) the profile lives in memory only:
+    // nothing to write, and nothing to complain about.
+    if (m_writable && !IFileSystem::FolderEsiste(IPathFile::GetPath(m_path, false))) {
+        m_writable = false;
+        qel::LogFormat(LOG_INFO, "INFO:  unit profile %s has no folder; defaults are kept in memory",
+                       m_path.c_str());
     }
 
     const bool pathKnown = !relative || !m_baseFolder.empty();

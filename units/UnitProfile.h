@@ -7,6 +7,7 @@
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -203,4 +204,5 @@ class CUnitProfile : public IUnitProfile {
     bool m_pathFixed = false;
     bool m_writable = true;
     bool m_changed = false;
+    pid_t m_creatore = getpid();  // the process that made the profile
 };

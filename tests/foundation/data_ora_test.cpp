@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 #include <regex>
 #include <string>
 #include <vector>
@@ -101,6 +106,18 @@ TEST(DataOra, CorreggiTmClampsEachField) {
         CampiUguali(t, c.anno, c.mese, c.giorno, c.ora, c.minuto, c.secondo);
     }
 
+    // A year whose number (tm_year + 1900) does not fit an int is refused
+    // and nothing changes; the largest one that fits is corrected.
+    tm enorme = Tm(2020, 4, 31);
+    enorme.tm_year = INT_MAX;
+    EXPECT_FALSE(CDataOra::CorreggiTm(enorme));
+    EXPECT_EQ(enorme.tm_year, INT_MAX);
+    EXPECT_EQ(enorme.tm_mday, 31);
+    tm limite = Tm(2020, 4, 31);
+    limite.tm_year = INT_MAX - 1900;
+    EXPECT_FALSE(CDataOra::CorreggiTm(limite));
+    EXPECT_EQ(limite.tm_mday, 30);
+
     // Unknown daylight saving: normalised (weekday and day of year filled).
     CFusoOrario tz("UTC0");
     tm t = Tm(2007, 3, 5, 9, 4, 3, -1);
@@ -111,15 +128,18 @@ TEST(DataOra, CorreggiTmClampsEachField) {
     CampiUguali(t, 2007, 3, 5, 9, 4, 3);
 }
 
-TEST(DataOra, FixedTextFormats) {
-    struct SCaso {
-        const char* nome;
-        void (*op)(tm const&, std::string&);
-        tm t;
-        std::string atteso;
-    };
+namespace {
+
+struct SCasoFisso {
+    const char* nome;
+    void (*op)(tm const&, std::string&);
+    tm t;
+    std::string atteso;
+};
+
+std::vector<SCasoFisso> CasiFissi() {
     const tm tardi = Tm(2007, 12, 10, 23, 59, 58);
-    const std::vector<SCaso> casi = {
+    const std::vector<SCasoFisso> casi = {
         {"AAAAMMGGhhmm", &CDataOra::tmUTC_to_StringaAAAAMMGGhhmm, Esempio(), "2007/03/05 09:04"},
         {"AAAAMMGGhhmmss", &CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss, Esempio(), "2007/03/05 09:04:03"},
         {"SQLite", &CDataOra::tmUTC_to_StringaSQLite, Esempio(), "2007-03-05 09:04:03"},
@@ -135,17 +155,76 @@ TEST(DataOra, FixedTextFormats) {
         {"short year unpadded", &CDataOra::tmUTC_to_StringaAAAAMMGGhhmmss, Tm(999, 1, 2),
          "999/01/02 00:00:00"},
     };
-    for (const SCaso& c : casi) {
+    return casi;
+}
+
+// Every fixed text, with the wide form, the number form and the unpadded
+// text read back.
+void VerificaTestiFissi() {
+    for (const SCasoFisso& c : CasiFissi()) {
         SCOPED_TRACE(c.nome);
         std::string s = "old";
         c.op(c.t, s);
         EXPECT_EQ(s, c.atteso);
     }
+    EXPECT_EQ(CDataOra::TmUTCToStringa(Tm(2007, 3, 5, 9, 4, 3)), "5-3-2007 9:4:3");
+    CampiUguali(CDataOra::StringaUTCToTm("5-3-2007 9:4:3"), 2007, 3, 5, 9, 4, 3);
+    std::wstring w;
+    CDataOra::tm_to_StringaMvq(Tm(2007, 3, 5, 9, 4, 3), w);
+    EXPECT_EQ(w, L"05-03-07 09:04:03");
+    std::string o;
+    CDataOra::Print_odometro_gghhmm(o, 90061);
+    EXPECT_EQ(o, "        1 01:01");
+}
+
+// A host's global locale with digit grouping and a decimal comma.
+struct SRaggruppa : std::numpunct<char> {
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+    char do_decimal_point() const override { return ','; }
+};
+
+}  // namespace
+
+TEST(DataOra, FixedTextFormats) {
+    VerificaTestiFissi();
     std::wstring w;
     CDataOra::tm_to_StringaMvq(Esempio(), w);
     EXPECT_EQ(w, L"05-03-07 09:04:03");
     EXPECT_EQ(CDataOra::tmUTC_Date_to_u32(Esempio()), 20070305u);
     EXPECT_EQ(CDataOra::GetDataOraUTC_json(Esempio()), "2007-03-05T09:04:03Z");
+}
+
+TEST(DataOra, FixedTextsIgnoreALocaleTheHostSet) {
+    const std::locale prima = std::locale::global(std::locale(std::locale::classic(), new SRaggruppa));
+    {
+        std::ostringstream os;
+        os << 2007;
+        EXPECT_EQ(os.str(), "2.007") << "the host's locale is in force";
+    }
+    VerificaTestiFissi();
+    std::locale::global(prima);
+}
+
+TEST(DataOra, FixedTextsIgnoreANamedDecimalCommaLocale) {
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "it_IT.UTF-8", "fr_FR.UTF-8"};
+    std::locale host;
+    bool found = false;
+    for (const char* n : names) {
+        try {
+            host = std::locale(n);
+            found = true;
+            break;
+        } catch (const std::runtime_error&) {
+        }
+    }
+    if (!found) GTEST_SKIP() << "no decimal-comma locale installed";
+    const std::locale prima = std::locale::global(host);  // also the C library's locale
+    VerificaTestiFissi();
+    std::string ms = CDataOra::PrintUTCAsUTC_date_short_and_time_with_msec(1.25);
+    std::locale::global(prima);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_NE(ms.find(".250"), std::string::npos) << ms;
 }
 
 TEST(DataOra, UnpaddedTextReadsBack) {
@@ -161,6 +240,11 @@ TEST(DataOra, UnpaddedTextReadsBack) {
         {"", 1990, 1, 1, 0, 0, 0},
         {"garbage", 1990, 1, 1, 0, 0, 0},
         {"7-8-2015", 2015, 8, 7, 0, 0, 0},  // missing time fields stay 0
+        // A month or year whose adjustment would overflow: read as unreadable.
+        {"5--2147483648-2007 9:4:3", 1990, 1, 1, 0, 0, 0},
+        {"5-3--2147483000 9:4:3", 1990, 1, 1, 0, 0, 0},
+        {"5-3--2147481748 9:4:3", 1990, 3, 5, 9, 4, 3},  // the lowest year that fits: corrected
+        {"5-3-2147483647 9:4:3", 2147483647, 3, 5, 9, 4, 3},
     };
     for (const SCaso& c : casi) {
         SCOPED_TRACE(c.testo);

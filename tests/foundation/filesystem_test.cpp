@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -493,3 +494,122 @@ TEST_F(FileSystemTest, PosixSizeRestoresThePosition) {
 }
 
 }  // namespace
+
+// The one way files are opened for reading: a regular file only, within the
+// size given; anything else answers at once with its own error.
+TEST_F(FileSystemTest, FilesForReadingAreRegularFilesOnly) {
+    Write("plain", "12345");
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
+    MkDir("folder");
+    ASSERT_EQ(symlink("/dev/zero", P("device").c_str()), 0);
+    ASSERT_EQ(symlink(P("plain").c_str(), P("link").c_str()), 0);
+    struct Case {
+        const char* name;
+        u64 maxSize;
+        int err;  // 0: opened
+    };
+    const std::vector<Case> cases = {
+        {"plain", ~0ull, 0},
+        {"plain", 5, 0},
+        {"plain", 4, EFBIG},
+        {"link", ~0ull, 0},
+        {"fifo", ~0ull, EINVAL},
+        {"folder", ~0ull, EISDIR},
+        {"device", ~0ull, EINVAL},
+        {"missing", ~0ull, ENOENT},
+        {"plain/below", ~0ull, ENOTDIR},
+    };
+    alarm(30);  // a blocked open ends the test
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct stat st {};
+        errno = 0;
+        const int fd = IFileSystem::ApriFileDaLeggere(P(c.name), c.maxSize, &st);
+        if (c.err == 0) {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(st.st_size, 5);
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads block as usual";
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            char buf[8];
+            EXPECT_EQ(read(fd, buf, sizeof buf), 5);
+            close(fd);
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.err);
+            EXPECT_EQ(IFileSystem::ErroreFileMancante(c.err), c.err == ENOENT || c.err == ENOTDIR);
+        }
+    }
+    std::string text;
+    EXPECT_FALSE(IFileSystem::LeggiFileAsText(P("fifo"), text));
+    std::list<std::string> lines;
+    EXPECT_FALSE(IFileSystem::LeggiFileAsTextLines(P("device"), lines));
+    std::vector<u8> bytes;
+    EXPECT_FALSE(IFileSystem::LeggiFileAsBinary(P("fifo"), bytes));
+    EXPECT_FALSE(IFileSystem::copyFile(P("fifo"), P("copy"), false));
+    EXPECT_EQ(IFileSystem::ApriStreamDaLeggere(P("fifo")), nullptr);
+    FILE* f = IFileSystem::ApriStreamDaLeggere(P("plain"));
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    alarm(0);
+    EXPECT_FALSE(std::filesystem::exists(P("copy")));
+}
+
+// New files of our own: exclusive, never through a link, the umask applied;
+// and files without a name, which nothing on disk leads to.
+TEST_F(FileSystemTest, NewFilesAndFilesWithoutAName) {
+    const mode_t old = umask(027);
+    std::string made;
+    int fd = IFileSystem::CreaFileNuovo(P("one"), 0666, &made);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(made, P("one"));
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    close(fd);
+    EXPECT_EQ(IFileSystem::CreaFileNuovo(P("one"), 0666), -1) << "never an existing file";
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_EQ(symlink(P("target").c_str(), P("lnk").c_str()), 0);
+    EXPECT_EQ(IFileSystem::CreaFileNuovo(P("lnk"), 0666), -1) << "never through a link";
+    EXPECT_FALSE(std::filesystem::exists(P("target")));
+    std::string a, b;
+    const int fa = IFileSystem::CreaFileNuovo(P("u.XXXXXX"), 0600, &a);
+    const int fb = IFileSystem::CreaFileNuovo(P("u.XXXXXX"), 0600, &b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.size(), P("u.XXXXXX").size());
+    close(fa);
+    close(fb);
+    umask(old);
+
+    // Without a name: in the folder when it can be made there, and falling
+    // back to the given name (created and unlinked) when O_TMPFILE fails.
+    MkDir("anon");
+    fd = IFileSystem::CreaFileSenzaNome(P("anon"), P("anon/fallback"), 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "abc", 3), 3);
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(P("anon")));
+    close(fd);
+    fd = IFileSystem::CreaFileSenzaNome(P("missing"), P("anon/fallback"), 0600);
+    ASSERT_GE(fd, 0) << "the named fallback";
+    ASSERT_EQ(fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(P("anon")));
+    close(fd);
+    Write("anon/taken", "kept");
+    EXPECT_EQ(IFileSystem::CreaFileSenzaNome(P("missing"), P("anon/taken"), 0600), -1);
+    EXPECT_EQ(Read(P("anon/taken")), "kept");
+    EXPECT_EQ(IFileSystem::CreaFileSenzaNome(P("missing"), P("missing/x"), 0600), -1);
+
+    const char* had = std::getenv("TMPDIR");
+    const std::string hadValue = had ? had : "";
+    setenv("TMPDIR", (P("anon") + "//").c_str(), 1);
+    EXPECT_EQ(IFileSystem::CartellaTemporanea(), P("anon"));
+    setenv("TMPDIR", "", 1);
+    EXPECT_EQ(IFileSystem::CartellaTemporanea(), "/tmp");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(IFileSystem::CartellaTemporanea(), "/tmp");
+    if (had) setenv("TMPDIR", hadValue.c_str(), 1);
+}

@@ -415,3 +415,33 @@ TEST_F(MmaTest, AFileReplacedByALinkBetweenLoadsIsNeitherFollowedNorRemoved) {
 }
 
 }  // namespace
+
+// An array on a descriptor handed over: every mode works through it, none
+// opens a file by name, and the descriptor goes with the array.
+TEST_F(MmaTest, ArrayOnAHandedOverDescriptor) {
+    Write(P("named"), "by name");
+    const int fd = open(P("file").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(P("file").c_str()), 0);  // nothing leads to it any more
+    {
+        MMA a(fd, P("named"), 12, MMA::eModeAppend);
+        EXPECT_EQ(a.GetOwnFd(), fd);
+        EXPECT_EQ(a.GetFileName(), P("named"));
+        Append(a, 4);
+        u8* base = nullptr;
+        EXPECT_TRUE(a.ReinitWithMode(MMA::eModeReadSequential, base));
+        EXPECT_EQ(a.GetTotalSize(), 4u);
+        EXPECT_EQ(Walk(a), Records(4));
+        EXPECT_TRUE(a.ReinitWithMode(MMA::eModeReadRandom, base));
+        EXPECT_EQ(a.GetDim(), 48u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.GetBaseAddress()), 48), Records(4));
+        EXPECT_TRUE(a.ReinitWithMode(MMA::eModeStreamRead, base));
+        std::string two(24, '\0');
+        EXPECT_TRUE(a.ReadElements(2, 2, reinterpret_cast<u8*>(&two[0])));
+        EXPECT_EQ(two, Records(4).substr(24));
+        EXPECT_TRUE(a.CloseAndFlush());
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed with the array";
+    EXPECT_EQ(Read(P("named")), "by name") << "the name given is never opened";
+    EXPECT_FALSE(Exists(P("file")));
+}

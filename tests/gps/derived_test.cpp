@@ -567,6 +567,35 @@ TEST(GpsDerived, SampleAndHoldOfStoredRecords) {
     EXPECT_EQ(held.mclk, 2000u);
 }
 
+// Fewer than three stored records: the hold step never runs (the last two
+// records are never held), so the grid holds only empty records.
+TEST(GpsDerived, SampleAndHoldOfFewerThanThreeRecords) {
+    struct Case {
+        const char* what;
+        std::vector<u32> ms;
+        size_t expected;  // empty records appended
+    };
+    const std::vector<Case> cases = {
+        {"no record", {}, 0},
+        {"one record inside the range", {1000}, 6},
+        {"two records inside the range", {1000, 2000}, 6},
+        {"two records before the range starts", {100, 200}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGPSSamples trace(nullptr);
+        for (size_t i = 0; i < c.ms.size(); ++i) trace.AddSampleQelByHandle(Sol(c.ms[i], 3, 2000, 100 + i));
+        std::vector<_t_QEL_GPS_SOL_Msg> out;
+        trace.GetValoriEvery(500000, 0, 3000000, out);
+        ASSERT_EQ(out.size(), c.expected);
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].mclk, 500u * i) << i;
+            EXPECT_EQ(out[i].sol.gpsFix, 0) << i;
+            EXPECT_EQ(out[i].sol.iTOW, 0u) << i;
+        }
+    }
+}
+
 TEST(GpsDerived, GridThatCannotBeAllocatedLeavesEmptyOutputs) {
 #ifdef GPS_TEST_ASAN
     GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead of throwing";

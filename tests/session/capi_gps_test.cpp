@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "FileJvq.h"
 #include "Telvano.h"
 #include "support.h"
 
@@ -259,4 +262,39 @@ TEST_F(Gps, AGridNoSessionReachesIsRefused) {
     EXPECT_EQ(get_GPS_channels_count(near), 11);
     EXPECT_EQ(get_GPS_channel_samples_count(near, 0), 3600 * 100 + 1);
     EXPECT_EQ(close_file_i(near), near);
+}
+
+// The eight index searches over caches of one and two entries: "before"
+// answers 0 when nothing is before, "after" the last index when nothing is
+// after; derived times in us, raw logger times in ms.
+TEST(GpsSearches, CachesOfFewerThanThreeEntries) {
+    struct Case {
+        std::vector<u32> ms;
+        u32 t;
+        u64 before, beforeOrAt, atOrAfter, after;
+    };
+    const std::vector<Case> cases = {
+        {{1000}, 500, 0, 0, 0, 0},        {{1000}, 1000, 0, 0, 0, 0},       {{1000}, 2000, 0, 0, 0, 0},
+        {{1000, 2000}, 500, 0, 0, 0, 0},  {{1000, 2000}, 1000, 0, 0, 0, 1}, {{1000, 2000}, 1500, 0, 0, 1, 1},
+        {{1000, 2000}, 2000, 0, 1, 1, 1}, {{1000, 2000}, 2500, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ms.size()) + " entries, t " + std::to_string(c.t));
+        SFileJvq f;
+        std::vector<_t_QEL_GPS_SOL_Msg> records;
+        for (u32 ms : c.ms) records.push_back(GpsRecord(ms));
+        for (const _t_QEL_GPS_SOL_Msg& r : records) {
+            f.gpsTempi.push_back(static_cast<u64>(r.mclk) * 1000);
+            f.gpsRaw.push_back(&r);
+        }
+        const u64 us = static_cast<u64>(c.t) * 1000;
+        EXPECT_EQ(f.TrovaValoreGPSBefore_us(us), c.before);
+        EXPECT_EQ(f.TrovaValoreGPSBeforeOrExactlyIn_us(us), c.beforeOrAt);
+        EXPECT_EQ(f.TrovaValoreGPSAfterOrExactlyIn_us(us), c.atOrAfter);
+        EXPECT_EQ(f.TrovaValoreGPSAfter_us(us), c.after);
+        EXPECT_EQ(f.TrovaCampioneGPSBefore(c.t), c.before);
+        EXPECT_EQ(f.TrovaCampioneGPSBeforeOrExactlyIn(c.t), c.beforeOrAt);
+        EXPECT_EQ(f.TrovaCampioneGPSAfterOrExactlyIn(c.t), c.atOrAfter);
+        EXPECT_EQ(f.TrovaCampioneGPSAfter(c.t), c.after);
+    }
 }

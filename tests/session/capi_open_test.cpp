@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Telvano.h"
+#include "TestParserHook.h"
 #include "support.h"
 
 namespace {
@@ -55,7 +56,16 @@ TEST(OpenClose, SamePathSameHandle) {
 TEST(OpenClose, Results) {
     FakeFactory f;
     ScratchDir d;
-    enum Setup { kAccepted, kRejected, kParseThrows, kNotCParser, kFactoryThrows, kNoParser };
+    enum Setup {
+        kAccepted,
+        kRejected,
+        kParseThrows,
+        kNotCParser,
+        kFactoryThrows,
+        kNoParser,
+        kNoMergedView,
+        kNotStored
+    };
     struct Case {
         const char* what;
         Setup setup;
@@ -68,6 +78,13 @@ TEST(OpenClose, Results) {
         {"parser is not built on the parser state", kNotCParser, -3},
         {"factory throws", kFactoryThrows, -2},
         {"no parser for the path", kNoParser, -2},
+        {"the merged view cannot be created", kNoMergedView, -4},
+        {"the record cannot be stored", kNotStored, -5},
+    };
+    static int parsed = 0;
+    auto counted = [](TestParser&) {
+        ++parsed;
+        return 1;
     };
     const std::string first = d.file("first.jvq");
     f.Register(first, Ok);
@@ -94,8 +111,19 @@ TEST(OpenClose, Results) {
                 break;
             case kNoParser:
                 break;
+            case kNoMergedView:
+            case kNotStored:
+                f.Register(p, counted);
+                TelvanoSetGuastoPerTest(c.setup == kNoMergedView ? kGuastoVista : kGuastoTabella);
+                break;
         }
+        const int before = parsed;
         const int r = open_file(p.c_str());
+        TelvanoSetGuastoPerTest(kGuastoNessuno);
+        if (c.setup == kNoMergedView || c.setup == kNotStored) {
+            EXPECT_EQ(f.Created(p), 1) << c.what;
+            EXPECT_EQ(parsed, before) << c.what << ": the file is not read";
+        }
         ++attempts;
         if (c.expected == 1) {
             EXPECT_EQ(r, h0 + attempts) << c.what;
@@ -172,7 +200,7 @@ TEST(OpenClose, FilesStillOpenAtExitAreClosed) {
             t.AddChannel("Gear", "", 10000, {{0, 1.f}});
             return 1;
         });
-        const bool ok = open_file(p.c_str()) > 0 && Exists(p + ".000.tmp") && Exists(p + ".001.tmp");
+        const bool ok = open_file(p.c_str()) > 0 && NamelessFilesIn(d.path()).size() == 2u;
         std::exit(ok ? 0 : 3);
     }
     int status = 0;
@@ -192,8 +220,10 @@ TEST(OpenClose, ClosingRemovesTheStores) {
     });
     const int h = open_file(p.c_str());
     ASSERT_GT(h, 0);
-    EXPECT_EQ(d.list(), std::vector<std::string>{"run.jvq.000.tmp"});
+    EXPECT_EQ(NamelessFilesIn(d.path()).size(), 1u) << "the store, without a name";
+    EXPECT_TRUE(d.list().empty());
     EXPECT_EQ(close_file_i(h), h);
+    EXPECT_TRUE(NamelessFilesIn(d.path()).empty());
     EXPECT_TRUE(d.list().empty());
 }
 

@@ -147,6 +147,15 @@ TEST(CompressedFile, ExpandedBesideTheInputWhenTheNameIsFree) {
         EXPECT_EQ(IVqParser::ConvertJvzToJvq(c.input), c.expanded);
         EXPECT_EQ(ReadFile(c.expanded), plain);
     }
+    // Another umask, which the library reads nowhere and never changes.
+    umask(027);
+    const std::string jvz = d.file("masked.jvz"), jvq = d.file("masked.jvq");
+    WriteFile(jvz, Compress(plain));
+    EXPECT_NE(Make(jvz, 3), nullptr);
+    struct stat st;
+    ASSERT_EQ(stat(jvq.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(umask(027), 027u) << "the umask is as it was";
     umask(oldMask);
 }
 
@@ -166,17 +175,17 @@ TEST(CompressedFile, AnExistingFileIsNeverReplaced) {
         } else {
             WriteFile(jvq, "user data");
         }
-        std::string data;
         {
             auto p = Make(jvz, 3);
             ASSERT_NE(p, nullptr) << c.what;
-            data = p->GetNomeFileDaImportare();
-            EXPECT_NE(data, jvq);
-            EXPECT_EQ(data.rfind(jvq, 0), 0u) << "a unique name in the same folder: " << data;
-            EXPECT_EQ(ReadFile(data), plain);
-            EXPECT_EQ(Produced(*p), std::list<std::string>{data});
+            EXPECT_EQ(p->GetNomeFileDaImportare(), jvz) << "a private copy: named after the input";
+            const std::vector<std::string> copy = NamelessFilesIn(d.path());
+            ASSERT_EQ(copy.size(), 1u) << "a private copy without a name in the same folder";
+            EXPECT_EQ(ReadFile(copy[0]), plain);
+            EXPECT_TRUE(Produced(*p).empty()) << "nothing stays";
+            EXPECT_EQ(d.list().size(), 3u) << c.what;
         }
-        EXPECT_FALSE(Exists(data)) << "the decoded file goes with its handle";
+        EXPECT_TRUE(NamelessFilesIn(d.path()).empty()) << "the private copy goes with its parser";
         EXPECT_EQ(ReadFile(victim), "user data");
         EXPECT_EQ(IsSymlink(jvq), c.link);
         EXPECT_EQ(ReadFile(jvq), "user data");

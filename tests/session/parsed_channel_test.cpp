@@ -254,7 +254,7 @@ TEST(ParsedChannel, Attributes) {
     ScratchDir d;
     CParsedChannel ch("oil%temp%", d.file("run.jvq"), 7, false);
     EXPECT_EQ(ch.GetName(), "oil_temp_");
-    EXPECT_EQ(ch.GetStorePath(), d.file("run.jvq.007.tmp"));
+    EXPECT_EQ(FolderOfNameless(ch.GetStorePath()), d.path()) << "a store without a name beside the data file";
     ch.SetStrUnits(std::wstring(L"\u0143m"));  // low 8 bits: 0x43 'C'
     EXPECT_EQ(ch.GetStrUnits(), "Cm");
     EXPECT_FALSE(ch.GetUseNumDec());
@@ -314,13 +314,13 @@ TEST(ParsedChannel, AppendingAfterCloseIsRefused) {
 
 // --- temporary sample store ---------------------------------------------
 
-TEST(SampleStore, BesideTheDataFileAndRemovedAtTheEnd) {
+TEST(SampleStore, BesideTheDataFileWithoutANameAndGoneAtTheEnd) {
     ScratchDir d;
-    std::string store;
     {
         CParsedChannel ch("x", d.file("run.jvq"), 3, false);
-        store = ch.GetStorePath();
-        EXPECT_EQ(store, d.file("run.jvq.003.tmp"));
+        const std::string store = ch.GetStorePath();
+        EXPECT_EQ(FolderOfNameless(store), d.path());
+        EXPECT_EQ(NamelessFilesIn(d.path()).size(), 1u);
         struct stat st;
         ASSERT_EQ(stat(store.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -328,8 +328,9 @@ TEST(SampleStore, BesideTheDataFileAndRemovedAtTheEnd) {
         ch.ChiusoAggiuntaValori();
         EXPECT_FALSE(ReadFile(store).empty()) << "the samples are in the store";
         EXPECT_EQ(ReadAll(ch).size(), 1u);
+        EXPECT_TRUE(d.list().empty()) << "no name in the folder, even while the channel lives";
     }
-    EXPECT_FALSE(Exists(store));
+    EXPECT_TRUE(NamelessFilesIn(d.path()).empty());
     EXPECT_TRUE(d.list().empty());
 }
 
@@ -353,8 +354,7 @@ TEST(SampleStore, TakenNameOrPlantedLinkIsLeftAlone) {
         }
         {
             CParsedChannel ch("x", d.file("run.jvq"), 0, false);
-            EXPECT_EQ(ch.GetStorePath().rfind(tmp.path() + "/", 0), 0u)
-                << c.what << ": " << ch.GetStorePath();
+            EXPECT_EQ(FolderOfNameless(ch.GetStorePath()), d.path()) << c.what << ": no name needed";
             ch.AddValore(5, 1.f);
             ch.AddValore(6, 2.f);
             ch.ChiusoAggiuntaValori();
@@ -379,11 +379,11 @@ TEST(SampleStore, FallsBackWhenTheFolderCannotTakeIt) {
     for (const std::string& base : {d.file("missing/run.jvq"), d.file("plain/run.jvq")}) {
         {
             CParsedChannel ch("x", base, 0, false);
-            EXPECT_EQ(ch.GetStorePath().rfind(tmp.path() + "/", 0), 0u) << base;
+            EXPECT_EQ(FolderOfNameless(ch.GetStorePath()), tmp.path()) << base;
             ch.AddValore(5, 1.f);
             ch.ChiusoAggiuntaValori();
             EXPECT_EQ(ReadAll(ch).size(), 1u) << base;
-            EXPECT_EQ(tmp.list().size(), 1u);
+            EXPECT_TRUE(tmp.list().empty()) << "no name in the temporary folder either";
         }
         EXPECT_TRUE(tmp.list().empty()) << base;
     }
@@ -408,37 +408,30 @@ TEST(SampleStore, SamplesStayInMemoryWhenNoStoreCanBeMade) {
     EXPECT_TRUE(d.list().empty());
 }
 
-TEST(SampleStore, StoreSwappedForALinkIsNeitherReadNorWrittenNorRemoved) {
+// The store has no name: files put later at the names a store once had
+// are neither read, written nor removed.
+TEST(SampleStore, FilesLaterPutAtTheOldStoreNamesAreLeftAlone) {
     ScratchDir d;
     const std::string victim = d.file("victim");
     WriteFile(victim, std::string(24, 'v'));
-    std::string store;
     {
-        CParsedChannel ch("x", d.file("run.jvq"), 0, false);
-        store = ch.GetStorePath();
-        ch.AddValore(1, 1.f);
-        ch.ChiusoAggiuntaValori();
-        ASSERT_EQ(rename(store.c_str(), (store + ".old").c_str()), 0);
-        ASSERT_EQ(symlink(victim.c_str(), store.c_str()), 0);
-        EXPECT_EQ(ch.GetNumValori(), 0u);
-        ch.ImpostaNuovoInizio(0, 5);
+        CParsedChannel a("x", d.file("run.jvq"), 0, false);
+        CParsedChannel b("y", d.file("run.jvq"), 1, false);
+        a.AddValore(1, 1.f);
+        b.AddValore(1, 1.f);
+        a.ChiusoAggiuntaValori();
+        b.ChiusoAggiuntaValori();
+        WriteFile(d.file("run.jvq.000.tmp"), "someone else's");
+        ASSERT_EQ(symlink(victim.c_str(), d.file("run.jvq.001.tmp").c_str()), 0);
+        EXPECT_EQ(a.GetNumValori(), 1u);
+        EXPECT_EQ(b.GetNumValori(), 1u);
+        a.ImpostaNuovoInizio(0, 5);
+        b.ImpostaNuovoInizio(0, 5);
+        EXPECT_EQ(ReadAll(a).size(), 1u);
     }
     EXPECT_EQ(ReadFile(victim), std::string(24, 'v'));
-    EXPECT_TRUE(IsSymlink(store));
-}
-
-TEST(SampleStore, StoreReplacedByAnotherFileIsNotRemoved) {
-    ScratchDir d;
-    std::string store;
-    {
-        CParsedChannel ch("x", d.file("run.jvq"), 0, false);
-        store = ch.GetStorePath();
-        ch.ChiusoAggiuntaValori();
-        // Moved away, not removed, so that its inode number stays taken.
-        ASSERT_EQ(rename(store.c_str(), (store + ".old").c_str()), 0);
-        WriteFile(store, "someone else's");
-    }
-    EXPECT_EQ(ReadFile(store), "someone else's");
+    EXPECT_TRUE(IsSymlink(d.file("run.jvq.001.tmp")));
+    EXPECT_EQ(ReadFile(d.file("run.jvq.000.tmp")), "someone else's");
 }
 
 TEST(SampleStore, TwoChannelsOfOneFileNeverShareAStore) {
@@ -467,7 +460,7 @@ TEST(SampleStore, RelativePathSurvivesAChangeOfFolder) {
     ASSERT_EQ(chdir(d.path().c_str()), 0);
     auto ch = std::make_unique<CParsedChannel>("x", "run.jvq", 2, false);
     ASSERT_EQ(chdir("/"), 0);
-    EXPECT_EQ(ch->GetStorePath(), d.file("run.jvq.002.tmp"));
+    EXPECT_EQ(FolderOfNameless(ch->GetStorePath()), d.path());
     ch->AddValore(1, 1.f);
     ch->ChiusoAggiuntaValori();
     EXPECT_EQ(ch->GetNumValori(), 1u);

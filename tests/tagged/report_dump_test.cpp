@@ -122,7 +122,6 @@ TEST(ReportDumps, NeverOverTheDataFileItsStoresOrThroughALink) {
          [](report::Run& r) { ASSERT_EQ(symlink(r.path.c_str(), r.file("run.jvq.lnk").c_str()), 0); }},
         {"a hard link to the data file", ".hl",
          [](report::Run& r) { ASSERT_EQ(link(r.path.c_str(), r.file("run.jvq.hl").c_str()), 0); }},
-        {"the sample store of channel 5", ".005.tmp", [](report::Run&) {}},
     };
     const DumpSession d;
     for (const Case& c : cases) {

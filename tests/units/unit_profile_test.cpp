@@ -2,12 +2,15 @@
 // unreadable files, names with quotes and brackets, and how it is written.
 // The profile is process-wide, so every case runs in a child process inside a
 // scratch working folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -126,6 +129,12 @@ TEST_F(UnitProfileTest, FirstUseCreatesBareFileAndStoresDefaultsAtExit) {
 
 TEST_F(UnitProfileTest, WithoutUserFolderNothingIsCreated) {
     EXPECT_EQ(0, Run([] {
+                  // Registered before the profile is made, so it runs after the
+                  // profile's exit-time work: nothing may be logged as an error.
+                  units_test::LoggedLines();  // made first, so that it outlives the check
+                  std::atexit([] {
+                      if (Logged("ERROR: ", "")) _exit(4);
+                  });
                   std::string unit;
                   unsigned char decimals = 0;
                   EXPECT_TRUE(Profile().ReadFIDUnitAndDecimals(16u, unit, decimals));
@@ -134,7 +143,6 @@ TEST_F(UnitProfileTest, WithoutUserFolderNothingIsCreated) {
                   Profile().WriteFIDUnit(17u, "F");
                   EXPECT_TRUE(Profile().ReadFIDUnit(17u, unit));
                   EXPECT_EQ("F", unit);
-                  EXPECT_TRUE(Logged("ERROR: ", "units.xml")) << "the failed save is logged";
               }));
     EXPECT_TRUE(FolderEntries(Folder()).empty());
 }
@@ -165,6 +173,29 @@ TEST_F(UnitProfileTest, WrittenOnlyWhenChangedAndByReplacement) {
     std::get<4>(expected[2]) = "1";
     EXPECT_EQ(expected, StoredEntries(path));
     EXPECT_EQ(std::vector<std::string>{"units.xml"}, FolderEntries(ProfileFolder()));
+}
+
+// A host that forks a child which calls exit(): only the process that made
+// the profile writes it back at exit.
+TEST_F(UnitProfileTest, OnlyTheProcessThatMadeTheProfileWritesItAtExit) {
+    ASSERT_EQ(0, mkdir((m_scratch / "user").c_str(), 0755));
+    ASSERT_EQ(0, Run([] { Profile(); }));
+    const std::string path = ProfilePath();
+    const std::string stored = ReadFile(path);
+    EXPECT_EQ(0, Run([path, stored] {
+                  Profile().WriteFIDUnitAndDecimals(14u, "psi", 1);
+                  std::fflush(nullptr);
+                  const pid_t child = fork();
+                  if (child == 0) std::exit(0);  // the child's exit-time work
+                  int status = 0;
+                  ASSERT_EQ(child, waitpid(child, &status, 0));
+                  EXPECT_TRUE(WIFEXITED(status));
+                  EXPECT_EQ(stored, ReadFile(path)) << "the child wrote nothing";
+              }));
+    std::vector<Entry> expected = kStartEntries;
+    std::get<3>(expected[2]) = "psi";
+    std::get<4>(expected[2]) = "1";
+    EXPECT_EQ(expected, StoredEntries(path)) << "the maker wrote its change at its own exit";
 }
 
 TEST_F(UnitProfileTest, StoreWritesAtOnce) {
@@ -236,6 +267,55 @@ TEST_F(UnitProfileTest, UnreadableProfileIsNeverWritten) {
     EXPECT_EQ(std::vector<std::string>{"units.xml"}, FolderEntries(ProfileFolder()));
     EXPECT_EQ(std::vector<std::string>{"inside"}, FolderEntries(ProfilePath()));
     EXPECT_EQ("kept", ReadFile(ProfilePath() + "/inside"));
+}
+
+// Where the profile should be: a FIFO (which would block the reader), a
+// link to a device (which would read without end) or a file larger than any
+// profile. Each is taken as unreadable at once: the defaults are kept in
+// memory, nothing is written, and the thing at the path stays as it is.
+TEST(UnitProfileFiles, OnlyARegularFileOfAPlausibleSizeIsRead) {
+    struct Case {
+        const char* what;
+        int (*make)(const std::string& path);
+        bool (*unchanged)(const struct stat& st);
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600); },
+         [](const struct stat& st) { return S_ISFIFO(st.st_mode); }},
+        {"a link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); },
+         [](const struct stat& st) { return S_ISLNK(st.st_mode); }},
+        {"a file of more than 16 MiB",
+         [](const std::string& p) {
+             const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             const int r = fd < 0 ? -1 : ftruncate(fd, (16 << 20) + 1);
+             if (fd >= 0) close(fd);
+             return r;
+         },
+         [](const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == (16 << 20) + 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        units_test::ScratchFolder scratch;
+        ASSERT_EQ(0, mkdir((scratch / "user").c_str(), 0755));
+        ASSERT_EQ(0, mkdir((scratch / "user/profiles").c_str(), 0755));
+        const std::string path = scratch / "user/profiles/units.xml";
+        ASSERT_EQ(0, c.make(path));
+        EXPECT_EQ(0, RunInChild(scratch.Path(), [] {
+                      alarm(30);  // a blocked read ends the child
+                      std::string unit;
+                      unsigned char decimals = 0;
+                      EXPECT_TRUE(Profile().ReadFIDUnitAndDecimals(16u, unit, decimals));
+                      EXPECT_EQ("km/h", unit);
+                      Profile().WriteFIDUnit(17u, "F");
+                      Profile().Store();
+                      alarm(0);
+                      EXPECT_TRUE(Logged("WARN:  ", "units.xml"));
+                  }));
+        struct stat st;
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_TRUE(c.unchanged(st));
+        EXPECT_EQ(std::vector<std::string>{"units.xml"}, FolderEntries(scratch / "user/profiles"));
+    }
 }
 
 TEST_F(UnitProfileTest, ProfileWithoutReadPermissionIsNeverWritten) {
