@@ -114,7 +114,7 @@ TEST(LegacyWriter, Version500ImageAndItsMeasures) {
     for (int i = 0; i < 2; ++i) r.Lap(1500);
     ASSERT_EQ(r.measures.size(), 2u);  // channel 5 is dropped
     EXPECT_EQ(std::string(r.measures[1].rec.szNome), "Water");
-    EXPECT_EQ(r.measures[0].rec.nFrequenza, 1);  // twice per round: 2 Hz
+    EXPECT_EQ(+r.measures[0].rec.nFrequenza, 1);  // twice per round: 2 Hz
     const Bytes b = r.Build();
     const uint32_t h = 2048 + 1056 * 2 + 264 * 2;
     EXPECT_EQ(r.H(), h);
@@ -149,6 +149,22 @@ TEST(LegacyWriter, CompanionFiles) {
     double v;
     std::memcpy(&v, &zb[96 + 144 + 48], 8);
     EXPECT_EQ(v, 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyWriter, SampleRunAndItsGps) {
+    const fixture::MvqRun r = fixture::SampleRun();
+    const Bytes b = r.Build();
+    EXPECT_EQ(U16At(b, 2), 600);
+    EXPECT_EQ(U32At(b, 32 + 84), b.size());
+    EXPECT_EQ(r.RawOffset() + 3 * 1800 * 2, b.size());
+    const fixture::KzwFile k = fixture::SampleRunGps();
+    EXPECT_EQ(k.fixes.size(), 1800u);
+    EXPECT_EQ(k.Build().size(), 64u + 64u * 1800u);
+    EXPECT_EQ(k.fixes.back().mclk, 179900u);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// Helpers of the run file model tests: a model over no sensor service, and
+// the records and samples of a writer's run loaded into it as a read leaves
+// them before the measures are computed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mvq.h"
+#include "TipoVeicolo.h"
+#include "legacy_writer.h"
+
+namespace mvq_test {
+
+struct Model {
+    CTipoVeicolo vehicle{0, 0};
+    CMvq mvq{"/tmp", vehicle, nullptr, nullptr, -1};
+};
+
+// A physical measure holding the values as its float samples.
+inline fixture::MvqMeasure& FloatMeasure(fixture::MvqRun& run, const std::string& name, uint16_t sensor,
+                                         int16_t freqCode, const std::vector<float>& values) {
+    return run.Measure(name, "", sensor, freqCode).Floats(values).Count(static_cast<uint32_t>(values.size()));
+}
+
+// AllocProva, the records, the raw samples, the pointers and the float
+// samples; the measures' interval and rate from their frequency codes.
+inline void Load(CMvq& m, const fixture::MvqRun& written) {
+    const fixture::MvqRun r = written.Resolved();
+    m.m_descprova = r.header;
+    m.m_descprova2 = r.header2;
+    m.m_pargar = r.names;
+    m.m_pargar2 = r.names2;
+    m.m_loggerinfo = r.logger;
+    ASSERT_EQ(m.AllocProva(1, 1), 1);
+    std::vector<int16_t> raw;
+    for (size_t i = 0; i < r.measures.size(); ++i) {
+        const fixture::MvqMeasure& x = r.measures[i];
+        m.m_pDescMisure[i] = x.rec;
+        m.m_pDescMisure2[i] = x.rec2;
+        m.m_pDatiMisura[i].nIntervallo = static_cast<int16_t>(fixture::MvqIntervalMs(x.rec.nFrequenza));
+        m.m_pDatiMisura[i].nHertz = static_cast<int16_t>(fixture::MvqHz(x.rec.nFrequenza));
+        m.m_pDatiMisura[i].fLimInf = x.rec.fMin;
+        m.m_pDatiMisura[i].fLimSup = x.rec.fMax;
+        if (!x.math) raw.insert(raw.end(), x.raw.begin(), x.raw.end());
+    }
+    for (size_t i = 0; i < r.laps.size(); ++i) {
+        m.m_pDatiGiro[i] = r.laps[i].rec;
+        m.m_pDatiGiro2[i] = r.laps[i].rec2;
+    }
+    for (size_t i = 0; i < r.runs.size() && m.m_pRunInfo; ++i) m.m_pRunInfo[i] = r.runs[i];
+    for (size_t i = 0; i < r.extras.size() && m.m_pExtra; ++i) m.m_pExtra[i] = r.extras[i];
+    if (!raw.empty() && m.m_pRaw) std::memcpy(m.m_pRaw, raw.data(), 2 * raw.size());
+    m.LoadChannelPointers(1, 1);
+    for (size_t i = 0; i < r.measures.size(); ++i) {
+        float* p = m.m_ppFloat[i];
+        const auto& f = r.measures[i].floats;
+        for (size_t k = 0; p && k < f.size() && k < r.measures[i].rec.dwNumCampioni; ++k) p[k] = f[k];
+    }
+    m.m_wTestLoaded = 1;
+    m.m_bFileLoaded = 1;
+}
+
+inline std::vector<float> Samples(const CMvq& m, int i) {
+    const float* p = m.GetPointerToCampioniMisura(i);
+    return std::vector<float>(p, p + m.m_pDescMisure[i].dwNumCampioni);
+}
+
+}  // namespace mvq_test
