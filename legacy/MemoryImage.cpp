@@ -22,7 +22,6 @@ const size_t kMaxErroriGiro = 32000;
 enum { kCmdConf, kSequenza, kPcConf, kTestiEstesi, kAbilitaEstesi, kAbilitaEstesi2 };
 
 const size_t kIdentAt = 0x8000;
-const size_t kIdentLen = 132;
 const size_t kFirmwareAt = 0xC0;
 const int kCanaliBase = 24;
 const int kCanaliEstesi = 64;

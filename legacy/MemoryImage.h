@@ -13,12 +13,12 @@ class CMvqvers500 {
   public:
     // Image bytes the decoder reads at most: the configuration block and 512
     // data blocks after the latest data start.
-    static const size_t kMaxImmagine = 0x10000 + 512 * 0x10000;
-    static const size_t kMaxGiri = 1024;
+    static constexpr size_t kMaxImmagine = 0x10000 + 512 * 0x10000;
+    static constexpr size_t kMaxGiri = 1024;
     // Size of the decoded header area before the measure and lap records.
-    static const size_t kTestataFissa = 2196;
-    static const size_t kDescMisura = 672 + 356;
-    static const size_t kDatiGiro = 140 + 124;
+    static constexpr size_t kTestataFissa = 2196;
+    static constexpr size_t kDescMisura = 672 + 356;
+    static constexpr size_t kDatiGiro = 140 + 124;
 
     // One decoded lap.
     struct SGiro {
