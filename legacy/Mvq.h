@@ -2,7 +2,9 @@
 // per-measure statistics, lap and run aggregates and time/distance ranges.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <list>
 #include <string>
 #include <vector>
@@ -323,5 +325,6 @@ class CMvq : public CFileMvq, public CFiltri {
     int NumGiri() const { return m_pDatiGiro ? m_descprova.nGiri : 0; }
     int IndexForSensors(int from, std::initializer_list<int> sensors) const;
     std::string NomeMisura(int i) const;
-    void CalcolaGiroMiglioreRunPass(int first, int last, ST_AGGRUN& agg, bool marker, bool timed);
+    // One search over laps first..last: the lap time (lap) or the true lap time.
+    void CalcolaGiroMiglioreRunPass(int first, int last, ST_AGGRUN& agg, bool marker, bool lap);
 };

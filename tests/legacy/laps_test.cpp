@@ -13,7 +13,7 @@ using mvq_test::FloatMeasure;
 using mvq_test::Load;
 using mvq_test::Model;
 
-struct LapSpec {
+struct LapDef {
     uint32_t ms;
     uint8_t kind;
     uint16_t run;
@@ -21,7 +21,7 @@ struct LapSpec {
     uint32_t trueMs;  // 0: the lap time
 };
 
-MvqRun LapRun(uint16_t version, const std::vector<LapSpec>& laps) {
+MvqRun LapRun(uint16_t version, const std::vector<LapDef>& laps) {
     MvqRun r(version);
     FloatMeasure(r, "M", 0, 2, {0});
     uint16_t lastRun = 0;
@@ -88,7 +88,7 @@ TEST(Laps, EnabledFlagAndSwitches) {
 TEST(CalcolaGiroMigliore, BestLapAndBestTrueLap) {
     struct Case {
         const char* name;
-        std::vector<LapSpec> laps;
+        std::vector<LapDef> laps;
         uint16_t lap;
         uint32_t ms;
         uint16_t trueLap;

@@ -168,3 +168,47 @@ TEST(LegacyWriter, SampleRunAndItsGps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LegacyWriter, OldVersionsFloatArea) {
+    fixture::MvqRun r(320);
+    r.Measure("A", "", 1, 3).Floats(std::vector<float>(300, 1.5f));  // 50 ms: 15 s
+    r.Measure("B", "", 1, 2).Floats({2.5f, 3.5f});                   // 100 ms: room for 150
+    r.Lap(15000);
+    const Bytes b = r.Build();
+    EXPECT_EQ(U32At(b, 88), 15000u);
+    EXPECT_EQ(U32At(b, 92), 4u * (300 + 150));
+    EXPECT_EQ(U32At(b, 121), 0u);
+    // Old measure records: 98 bytes, the frequency index one below the code.
+    EXPECT_EQ(U16At(b, 510 + 46), 2);
+    EXPECT_EQ(U16At(b, 510 + 98 + 46), 1);
+    const size_t area = 510 + 2 * 98 + 138;
+    EXPECT_EQ(r.RawOffset(), area);
+    EXPECT_EQ(b.size(), area + 4 * 450);
+    float f;
+    std::memcpy(&f, &b[area + 4 * 300 + 4], 4);
+    EXPECT_EQ(f, 3.5f);
+    std::memcpy(&f, &b[area + 4 * 302], 4);
+    EXPECT_EQ(f, 0.0f);
+}
+
+TEST(LegacyWriter, ExtensionChannelsFollowTheBaseChannels) {
+    fixture::MemoryImage m(7);
+    m.Enable(33).Enable(32).Enable(3).Sequence({32, 3, 33, 3});
+    m.ChannelText(32, "Ext A", "").ChannelText(33, "Ext B", "").ChannelText(3, "Base", "");
+    m.Samples({1, 2, 3, 4, 5, 6, 7, 8}).End();
+    const auto ms = m.Measures();
+    ASSERT_EQ(ms.size(), 3u);
+    EXPECT_EQ(std::string(ms[0].rec.szNome), "Base");
+    EXPECT_EQ(std::string(ms[1].rec.szNome), "Ext A");
+    EXPECT_EQ(std::string(ms[2].rec.szNome), "Ext B");
+    EXPECT_EQ(+ms[0].rec.dwNumCampioni, 4u);
+    EXPECT_EQ(+ms[1].rec.dwNumCampioni, 2u);
+    const Bytes img = m.Build();
+    EXPECT_EQ(img[0x1E10], 1);  // extension enable table
+    EXPECT_EQ(img[0x1E11], 1);
+    EXPECT_EQ(0, std::memcmp(&img[0x8A0], "Ext A", 5));
+}
+
+}  // namespace
