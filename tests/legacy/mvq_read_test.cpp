@@ -796,3 +796,83 @@ TEST(MvqRead, CutAtEveryRecordBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MvqRead, Version500ImagesThroughTheReader) {
+    struct Case {
+        const char* what;
+        std::function<void(MemoryImage&)> stream;
+        std::vector<uint16_t> ch0, ch1;
+    };
+    const std::vector<Case> cases = {
+        {"end mark",
+         [](MemoryImage& m) {
+             m.Samples({1, 2, 3, 4}).End().Word(5).Word(6);
+         },
+         {1, 3},
+         {2, 4}},
+        // The erased word decodes as a sample of channel 0; the records,
+        // counted without it, keep one sample of channel 1.
+        {"isolated erased word",
+         [](MemoryImage& m) {
+             m.Samples({1, 2}).Erased(1).Samples({4}).End();
+         },
+         {1, 0},
+         {2}},
+        {"wrong checksum",
+         [](MemoryImage& m) {
+             m.Samples({1, 2}).Checksum(true).Samples({3, 4}).Checksum().End();
+         },
+         {0, 3},
+         {0, 4}},
+        {"no end mark",
+         [](MemoryImage& m) {
+             m.Samples({1, 2, 3, 4});
+         },
+         {1, 3},
+         {2, 4}},
+    };
+    WithBench([&](Bench& b) {
+        for (const auto& c : cases) {
+            MemoryImage img;
+            img.Enable(0).Enable(1).Sequence({0, 1});
+            c.stream(img);
+            ASSERT_TRUE(img.ok()) << c.what;
+            MvqRun r(500);
+            r.Image(img);
+            r.header.bTipoMemoria = 3;
+            r.Lap(1000);
+            ASSERT_EQ(b.Read(r), 1) << c.what << " " << b.err;
+            EXPECT_EQ(b.Raw(0), c.ch0) << c.what;
+            EXPECT_EQ(b.Raw(1), c.ch1) << c.what;
+        }
+        // Memory kind 7: extension channels after the base channels.
+        MemoryImage img(7);
+        img.LoggerIdent(37, 1, 0).Enable(0).Enable(32).Enable(33).Sequence({33, 0, 32});
+        img.Samples({3301, 1, 3201, 3302, 2, 3202}).End();
+        MvqRun r(500);
+        r.Image(img);
+        r.header.bTipoMemoria = 7;
+        r.Lap(1000);
+        ASSERT_EQ(b.Read(r), 1) << b.err;
+        EXPECT_EQ(b.Raw(0), (std::vector<uint16_t>{1, 2}));
+        EXPECT_EQ(b.Raw(1), (std::vector<uint16_t>{3201, 3202}));
+        EXPECT_EQ(b.Raw(2), (std::vector<uint16_t>{3301, 3302}));
+    });
+}
+
+TEST(MvqRead, MathSampleCountFromTheFastestPhysicalRate) {
+    WithBench([](Bench& b) {
+        MvqRun r(600);
+        r.Measure("Fast", "", 1, 5).Raw(std::vector<uint16_t>(1000, 1));  // 100 Hz
+        r.Math("Ten", "", 2, 1);                                          // 10 Hz
+        r.Lap(10000);
+        r.Run(1);
+        ASSERT_EQ(b.Read(r), 1) << b.err;
+        EXPECT_EQ(b.mvq.CalcolaCampioniCanaleMatematico(10), 100u);
+        EXPECT_EQ(V(b.mvq.m_pDescMisure[1].dwNumCampioni), 100u);
+    });
+}
+
+}  // namespace
