@@ -249,6 +249,19 @@ TEST(MemoryImageDecoder, SequenceOfSkippedCodesOnlyTakesNoSample) {
     EXPECT_EQ(r.d.Decodificato().size(), r.d.InizioCampioni());
 }
 
+TEST(MemoryImageDecoder, SequenceStopsAtTheEndOfItsTable) {
+    // Set 7 holds 2000 sequence entries; memory kind 3 asks for 4000, and the
+    // bytes after the table (extension channel texts) are not entries.
+    MemoryImage m(7);
+    m.LoggerIdent(37, 1, 0).Enable(0).Sequence({0}).ChannelText(32, "AB", "");
+    m.Samples({1, 2, 3}).End();
+    Decode r(m, 3);
+    ASSERT_EQ(r.ok, 1);
+    EXPECT_EQ(r.d.CampioniCanale(0), 3u);
+    EXPECT_EQ(r.d.CampioniCanale('A'), 0u);
+    EXPECT_EQ(r.d.CampioniAlSecondo(), 1u);
+}
+
 TEST(MemoryImageDecoder, NoBaseEntryGivesNoTimeFromSamples) {
     MemoryImage m;
     m.Enable(0).Sequence({40});
