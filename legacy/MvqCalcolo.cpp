@@ -2,7 +2,6 @@
 // samples, math measures from their formula or the run computations; math
 // measures added, updated and removed; the built-in math measures.
 #include <sys/stat.h>
-#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "MvqMisura.h"
 #include "MvqRun.h"
 #include "Sensori.h"
+#include "log.h"
 #include "qel_strlcpy.h"
 #include "strconv.h"
 #include "user-units-of-measure-manager.h"
@@ -500,7 +500,7 @@ void CMvq::AssicuraPresenzaCanaleMatematico(int kind, int compute) {
     if (kind == 2 || kind == 3) missing = S < 0 || R < 0;
     if (kind == 12) missing = E < 0;
     if (missing) {
-        syslog(LOG_INFO, "INFO:  QEL: Wrong math channel insertion attempt!\n");
+        qel::LogText(LOG_INFO, "INFO:  QEL: Wrong math channel insertion attempt!\n");
         return;
     }
     if (kind == 1 && speed) return;

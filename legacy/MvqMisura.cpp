@@ -1,7 +1,5 @@
 #include "MvqMisura.h"
 
-#include <syslog.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "MvqConversioni.h"
 #include "Sensori.h"
+#include "log.h"
 #include "strconv.h"
 #include "user-units-of-measure-manager.h"
 
@@ -37,7 +36,7 @@ bool Tra(int code, std::initializer_list<int> codes) {
 }
 
 void Errato(const char* suffix, int code) {
-    syslog(LOG_INFO, "INFO:  SENSORE ERRATO PER SetParametro%s: %d\n", suffix, code);
+    qel::LogFormat(LOG_INFO, "INFO:  SENSORE ERRATO PER SetParametro%s: %d\n", suffix, code);
 }
 
 }  // namespace
