@@ -217,9 +217,10 @@ unsigned CMvq::TrueDist2TimeCamp(float const& d) const {
         mid = (lo + hi) / 2;
         if (c[mid - 1] <= d && d <= c[mid]) break;
         if (mid == lo || mid == hi) break;
+        // A distance no comparison holds (NaN) still moves the search on.
         if (c[mid - 1] > d)
             hi = mid - 1;
-        else if (d > c[mid])
+        else
             lo = mid;
     }
     if (c[mid] > d) mid -= 1;
