@@ -489,7 +489,7 @@ CMvqMisura* CMvqMisure::GetMisura(int i) const {
     return i >= 0 && static_cast<size_t>(i) < m_misure.size() ? m_misure[i] : nullptr;
 }
 
-CMvqMisura* CMvqMisure::GetMisura(const std::string& name) {
+CMvqMisura* CMvqMisure::GetMisura(const std::string& name) const {
     for (CMvqMisura* m : m_misure) {
         m_pCorrente = m;
         if (IStrConv::convert_utf8_to_stringa(m->GetNome()) == name) break;

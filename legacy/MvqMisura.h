@@ -121,12 +121,12 @@ class CMvqMisure {
     CMvqMisura* GetMisura(int i) const;
     // The first whose name matches; the last visited when none does, null
     // for an empty list.
-    CMvqMisura* GetMisura(const std::string& name);
+    CMvqMisura* GetMisura(const std::string& name) const;
     int GetFirstIdxMisura() const { return 0; }
     CMvqMisura* GetNextMisura(int& i) const;
 
   private:
     CMvq& m_mvq;
     std::vector<CMvqMisura*> m_misure;
-    CMvqMisura* m_pCorrente = nullptr;
+    mutable CMvqMisura* m_pCorrente = nullptr;
 };
