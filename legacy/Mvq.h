@@ -19,6 +19,7 @@ class CMvqGestMathChan;
 class CMvqMisure;
 class CMvqRuns;
 struct MVQDESCMISMATH;
+struct ST_OLDPROVA;
 
 #pragma pack(push, 1)
 
@@ -125,6 +126,30 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     void FreeProva();
     // Sample pointers over the raw and float areas, in measure order.
     void LoadChannelPointers(int raw, int floats);
+
+    // Reading a run file of any version (MvqLettura.cpp), record repairs
+    // (MvqRiparazioni.cpp).
+    int ReadMovaqFile(const std::string& path, int readData, int checkBest, int computeOption, int* error,
+                      CTipoVeicolo& vehicle, CFileMvq::TipoCalcoloSpazio distanceType);
+    int ReadMovaqFileVers300(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers600(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers700(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int LetturaStruttureFisse(int fd, int* bad);
+    int ConverterStdAD(int fd);
+    void VerificaDescProva();
+    void VerificaDescMisure();
+    void VerificaDatiGiro();
+    int VerificaRunInfo();
+    int VerificaTempoMigliore(const std::string& path, int* error);
+    uint32_t CalcolaCampioniCanaleMatematico(short hz);
+    int EliminaCanaliMatematici();
+    int AllocProvaOld(ST_OLDPROVA* old);
+    void FreeProvaOld(ST_OLDPROVA* old);
+    void RecoverRawData();
+    void GetMessageMvq(int code, std::string& text, std::string& key, std::string& table);
 
     // Values of measure i, filters and statistics.
     int CalcolaMisura(int i, int option);
@@ -286,7 +311,6 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     int AggiornaCanaleMatematico(const MVQDESCMISMATH& def, int i);
     int EliminaCanaleMatematico(int i);
     void AssicuraPresenzaCanaleMatematico(int kind, int compute);
-    uint32_t CalcolaCampioniCanaleMatematico(short hz);
     uint32_t GetDurataProva() const;
     uint32_t GetDurataProvaDaGiri() const;
     uint32_t GPSDataVersion() const { return m_descprova2.dwGpsDataVersion; }
