@@ -293,3 +293,41 @@ TEST(MvqSpazio, FeetInAnImperialProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MvqSpazio, HostileLapTimes) {
+    mvq_test::Model model;
+    CMvq& m = model.mvq;
+    MvqRun r = Riferimento(2, std::vector<float>(10, 1.0f), 1000);
+    r.Lap(1000);
+    Load(m, r);
+    Imposta(m, {0, 10, 20, 30, 40});
+    m.AggiornaAggGiri(true);
+    for (uint32_t start : {0xFFFFFF00u, 0xFFFFFFFFu, 0u}) {
+        m.m_pDatiGiro[1].dwTinit = start;
+        m.m_pDatiGiro[1].dwTempoGiro = 0xFFFFFFFFu;
+        m.m_pDatiGiro[1].dwTempoGiroVero = 0xFFFFFFFFu;
+        m.m_fParametroSpazio = start ? 100.0f : 0.0f;
+        EXPECT_TRUE(std::isfinite(m.TimeCamp2StreDist(0xFFFFFFFFu, 1)));
+        (void)m.StreDist2TimeCamp(1e9f, 1);
+        (void)m.StreDist2TimeCamp(-1e9f, 1);
+        (void)m.StreDist2TimeUser(50.0f, 1);
+        EXPECT_TRUE(std::isfinite(m.GetDistanzaPercorsaInGiroConv(1, 0xFFFFFFFFu)));
+        EXPECT_EQ(m.GetPCampioneMGT(0, 1, 0xFFFFFFFFu), nullptr);
+        EXPECT_EQ(m.GetVelMs(0, 1, 0xFFFFFFFFu, 0xFFFFFFFFu), 0.0f);
+        (void)m.GetValCampioneMGTI(0, 1, 0xFFFFFFFFu);
+        (void)m.GetValCampioneMGDI(0, 1, 1e30f);
+        (void)m.CalcolaTempoShift(1, 1e30f);
+        (void)m.CalcolaTempoShift(1, -1e30f);
+        m.AggiornaAggGiri(true);
+        (void)m.TimeCamp2TrueDistGiro(0xFFFFFFFFu, 1);
+        (void)m.TrueDist2TimeCampGiro(1e30f, 1);
+    }
+    // A curve of a single element answers its element.
+    Imposta(m, {5});
+    EXPECT_EQ(m.TimeCamp2TrueDist(1000), 5.0f);
+    EXPECT_EQ(m.TrueDist2TimeCamp(5.0f), 0u);
+}
+
+}  // namespace
