@@ -50,7 +50,7 @@ TEST(MvqSpazio, TenHertzAndFiftyHertz) {
             EXPECT_TRUE(m.IsSpazioAvailable());
             // The lap aggregates follow the curve (past its end, its
             // second-to-last element).
-            EXPECT_NEAR(m.m_pAggGiri[0].fSpazio, 200.0f, 1e-2);
+            EXPECT_NEAR(+m.m_pAggGiri[0].fSpazio, 200.0f, 1e-2);
         }
         {
             // 50 Hz: one element every 5 samples, the rest rises by 0.001.

@@ -99,7 +99,7 @@ TEST(MvqLetturaCalcolo, BuiltInsByLogger) {
             std::vector<std::string> want = {"Wheel", "Shaft", "RPM", "Engine"};
             want.insert(want.end(), c.added.begin(), c.added.end());
             EXPECT_EQ(l.Names(), want) << c.logger;
-            EXPECT_EQ(l.mvq.m_descprova.nMisureMatematiche, c.added.size()) << c.logger;
+            EXPECT_EQ(+l.mvq.m_descprova.nMisureMatematiche, c.added.size()) << c.logger;
             EXPECT_EQ(l.mvq.GetMisure()->GetCount(), want.size()) << c.logger;
         }
         // Below version 600 there is no logger code.
@@ -125,8 +125,8 @@ TEST(MvqLetturaCalcolo, BuiltInsBySettingsFiles) {
         EXPECT_EQ(l.Names(),
                   (std::vector<std::string>{"Wheel", "Shaft", "RPM", "Engine", "FlagFIA", "LimitFIA",
                                             "ValFIA", "IntegFIA", "Ctr30FIA", "Ctr100FIA", "FMI_Limiter"}));
-        for (int i = 4; i < 10; ++i) EXPECT_EQ(l.mvq.m_pDescMisure[i].nFrequenza, 5) << i;
-        EXPECT_EQ(l.mvq.m_pDescMisure[10].wTipoFunzioneMat, 12);
+        for (int i = 4; i < 10; ++i) EXPECT_EQ(+l.mvq.m_pDescMisure[i].nFrequenza, 5) << i;
+        EXPECT_EQ(+l.mvq.m_pDescMisure[10].wTipoFunzioneMat, 12);
         // The old compliance report is gone.
         struct stat st;
         EXPECT_NE(stat((l.app + "/FIA_comp_output.txt").c_str(), &st), 0);
