@@ -112,6 +112,10 @@ TEST(MvqLetturaCalcolo, BuiltInsByLogger) {
         Lettura l(s);
         ASSERT_EQ(l.Read(old), 1) << l.err;
         EXPECT_EQ(l.mvq.GetNMisure(), 4);
+        // The run the repairs built is in the list.
+        ASSERT_NE(l.mvq.GetRuns(), nullptr);
+        EXPECT_EQ(l.mvq.GetRuns()->GetCount(), 1u);
+        EXPECT_EQ(l.mvq.GetRuns()->GetRun(0)->GetUltimoGiro(), 1);
     });
 }
 
