@@ -15,6 +15,9 @@
 #include "CheckSum.h"
 #include "MemoryImage.h"
 #include "Mvq.h"
+#include "MvqGestMathChan.h"
+#include "MvqMisura.h"
+#include "MvqRun.h"
 #include "Sensori.h"
 #include "filesystem.h"
 #include "log.h"
@@ -253,7 +256,7 @@ int CMvq::VerificaTempoMigliore(const std::string& path, int* error) {
 // The reader
 
 int CMvq::ReadMovaqFile(const std::string& path, int readData, int checkBest, int computeOption, int* error,
-                        CTipoVeicolo&, CFileMvq::TipoCalcoloSpazio) {
+                        CTipoVeicolo& vehicle, CFileMvq::TipoCalcoloSpazio distanceType) {
     std::memset(m_szFirmwareRelease, 0, sizeof m_szFirmwareRelease);
     std::memset(m_szFirmware, 0, sizeof m_szFirmware);
     *error = 0;
@@ -405,13 +408,50 @@ int CMvq::ReadMovaqFile(const std::string& path, int readData, int checkBest, in
         }
     }
 
+    // The reference speed, then new run and measure lists.
+    VerificaDistCode(true);
+    delete m_pRuns;
+    m_pRuns = new CMvqRuns(*this, vehicle, distanceType);
+    delete m_pMisure;
+    m_pMisure = new CMvqMisure(*this);
+
     const int p = FisicheDi(m_descprova);
     for (int i = 0; i < p; ++i) CalcolaMisura(i, computeOption);
+    if (m_pMathChan) m_pMathChan->LoadMathAdvancedNew();
     for (int i = p; i < GetNMisure(); ++i) CalcolaMisura(i, computeOption);
     m_bFileLoaded = 1;
     m_wTestLoaded = 1;
     CalcolaGiroMigliore();
     AggiornaAggGiri(true);
+
+    // The engine's saved definitions become math measures.
+    int added = 0, reference = -1;
+    for (unsigned k = 0; m_pMathChan && k < m_pMathChan->GetTotChan(); ++k) {
+        const MVQDESCMISMATH* def = m_pMathChan->GetMathChan(k);
+        if (def == nullptr) continue;
+        short index = -1;
+        int one = 0;
+        AggiungiCanaleMatematicoApertura(*def, &index, &one);
+        added += one;
+        if (one && def->dwVelRiferimento == 1 && def->wCategoria == 3) reference = index;
+    }
+    if (reference >= 0) SetDescprovaDistcode(reference);
+    if (added)
+        for (int i = FisicheDi(m_descprova); i < GetNMisure(); ++i) CalcolaMisura(i, 0);
+
+    // Built-in math measures by logger and by the settings files present.
+    const uint32_t logger = versione >= 600 ? m_loggerinfo.dwCodiceLogger : 0;
+    if (logger == 48 || logger == 56 || logger == 59 || logger == 60)
+        for (int kind = 1; kind <= 4; ++kind) AssicuraPresenzaCanaleMatematico(kind, 1);
+    if (logger == 18 || logger == 70 || logger == 317 || logger == 318)
+        AssicuraPresenzaCanaleMatematico(5, 1);
+    struct stat st;
+    if (stat(FileApplicazione(m_appDir, "FIA.txt").c_str(), &st) == 0)
+        for (int kind = 6; kind <= 11; ++kind) AssicuraPresenzaCanaleMatematico(kind, 1);
+    if (stat(FileApplicazione(m_appDir, "FMI-limiter.txt").c_str(), &st) == 0)
+        AssicuraPresenzaCanaleMatematico(12, 1);
+    if (stat(FileApplicazione(m_appDir, "Exporter.txt").c_str(), &st) == 0 && m_pRuns)
+        m_pRuns->EsportaAsciiPerTcr();
     return ok;
 }
 
