@@ -16,6 +16,7 @@
 
 #include "Mvq.h"
 #include "MvqConversioni.h"
+#include "MvqLettura.h"
 #include "MvqGestMathChan.h"
 #include "MvqMisura.h"
 #include "MvqRun.h"
@@ -29,8 +30,6 @@ using mvq_conv::Satura;
 
 namespace {
 
-// Largest float area a run may hold, as the reader caps it.
-constexpr uint64_t kMaxAreaFloat = 1ull << 30;
 // Measures the header's i16 count can hold.
 constexpr int kMaxMisure = 32767;
 
@@ -362,7 +361,7 @@ int CMvq::AggiungiCanaleMatematico(const MVQDESCMISMATH& def, int builtIn, int k
     const short code = static_cast<short>(def.wCodiceFrequenza);
     const uint32_t count = CalcolaCampioniCanaleMatematico(HertzCodice(code));
     const uint64_t bytes = uint64_t(m_descprova.dwDimFloat) + 4ull * count;
-    if (bytes > 0xFFFFFFFFull || bytes > kMaxAreaFloat) return 0;
+    if (bytes > 0xFFFFFFFFull || bytes > MVQ_MAX_AREA) return 0;
     if (!CresciMisure(bytes)) return 0;
     ST_DESCMISURE& d = m_pDescMisure[n];
     RiempiDescrizioneMatematica(n, def);
@@ -400,7 +399,7 @@ int CMvq::AggiornaCanaleMatematico(const MVQDESCMISMATH& def, int i) {
     if (code != d.nFrequenza) {
         const uint32_t count = CalcolaCampioniCanaleMatematico(HertzCodice(code));
         const uint64_t bytes = uint64_t(m_descprova.dwDimFloat) - 4ull * d.dwNumCampioni + 4ull * count;
-        if (bytes > 0xFFFFFFFFull || bytes > kMaxAreaFloat) return 0;
+        if (bytes > 0xFFFFFFFFull || bytes > MVQ_MAX_AREA) return 0;
         const uint32_t oldCount = d.dwNumCampioni;
         d.dwNumCampioni = count;
         if (!SostituisciAreaFloat(bytes)) {
