@@ -175,17 +175,22 @@ class CParsedChannel : public IVqChannel {
   private:
     typedef SVqValoreBase<float> Rec;
 
-    // A stretch of the store: n records from record index `primo` on, at byte
-    // `offset`. A regular stretch holds only the values (4 bytes each), the
+    // A stretch of the store: records from record index `primo` up to the
+    // next stretch's, at a byte offset kept with the stretch's kind in
+    // `posto`. A regular stretch holds only the values (4 bytes each), the
     // times being t0 + i * dt; any other holds whole records.
     struct Tratto {
         u64 primo;
-        u64 offset;
+        u64 posto;  // offset * 2, plus 1 for a regular stretch
         u64 t0;
         u64 dt;
-        u64 n;
-        bool regolare;
+        u64 offset() const { return posto >> 1; }
+        bool regolare() const { return (posto & 1) != 0; }
     };
+    // Records in stretch s.
+    u64 NumeroDi(size_t s) const {
+        return (s + 1 < m_tratti.size() ? m_tratti[s + 1].primo : m_nTratti) - m_tratti[s].primo;
+    }
 
     void CreaStore(const std::string& beside);
     Rec* Spingi();
