@@ -439,9 +439,9 @@ void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
         m_haVoce = false;
         return;
     }
-    size_t k = kRecenti;
-    for (size_t i = 0; i < kRecenti; ++i)
-        if (m_intervalliRecenti[i] == intervallo) k = i;
+    // An interval is in the list at most once.
+    size_t k = 0;
+    while (k < kRecenti && m_intervalliRecenti[k] != intervallo) ++k;
     if (k == kRecenti) {
         k = m_prossimaRecente;
         m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
