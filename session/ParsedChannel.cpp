@@ -290,7 +290,7 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
                                    m_tratti.begin() - 1);
     };
     auto dim = [](const Tratto& t) { return static_cast<u64>(t.regolare() ? sizeof(float) : sizeof(Rec)); };
-    size_t s = tratto(first);
+    const size_t s = tratto(first);
     // Stretches lie one after another in the store: its bytes are read a
     // window at a time, up to the end of the last record asked for.
     const Tratto& ultimo = m_tratti[tratto(first + n - 1)];
@@ -307,10 +307,12 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         }
         return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
     };
-    for (u64 fatti = 0; fatti < n; ++s) {
-        const Tratto& t = m_tratti[s];
+    auto it = m_tratti.begin() + static_cast<std::ptrdiff_t>(s);
+    for (u64 fatti = 0; fatti < n;) {
+        const Tratto& t = *it;
+        const u64 fine = ++it == m_tratti.end() ? m_nTratti : it->primo;
         const u64 da = first + fatti - t.primo;
-        const u64 k = std::min(NumeroDi(s) - da, n - fatti);
+        const u64 k = std::min(fine - t.primo - da, n - fatti);
         for (u64 i = 0; i < k;) {
             const u64 m = std::min(k - i, kBlocco);
             const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));

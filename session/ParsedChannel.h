@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -187,10 +188,6 @@ class CParsedChannel : public IVqChannel {
         u64 offset() const { return posto >> 1; }
         bool regolare() const { return (posto & 1) != 0; }
     };
-    // Records in stretch s.
-    u64 NumeroDi(size_t s) const {
-        return (s + 1 < m_tratti.size() ? m_tratti[s + 1].primo : m_nTratti) - m_tratti[s].primo;
-    }
 
     void CreaStore(const std::string& beside);
     Rec* Spingi();
@@ -259,9 +256,9 @@ class CParsedChannel : public IVqChannel {
     u64 m_t0 = 0;
     u64 m_dt = 0;
     u64 m_corsa = 0;
-    std::vector<Tratto> m_tratti;
-    u64 m_nTratti = 0;     // records in the stretches
-    u64 m_byteTratti = 0;  // store bytes of the stretches
+    std::deque<Tratto> m_tratti;  // grows without moving its entries
+    u64 m_nTratti = 0;            // records in the stretches
+    u64 m_byteTratti = 0;         // store bytes of the stretches
     std::string m_name;
     std::string m_units;
     int m_numDec;
