@@ -403,11 +403,14 @@ int StepOpenAndRead(const std::string& path, bool fresh) {
     std::unique_ptr<double[]> t, v;
     int held = 0;
     if (!fresh) {
+        // A lap of a channel holds no more samples than the channel.
         int largest = 0;
-        ForEachCopy(h, [&](int n, auto) {
-            largest = std::max(largest, n);
-            return true;
-        });
+        for (int c = 0; c < get_channels_count(h); ++c)
+            largest = std::max(largest, get_channel_samples_count(h, c));
+        for (int c = 0; c < get_GPS_channels_count(h); ++c)
+            largest = std::max(largest, get_GPS_channel_samples_count(h, c));
+        if (get_GPS_raw_channels_count(h) == 9)
+            for (int c = 0; c < 9; ++c) largest = std::max(largest, get_GPS_raw_channel_samples_count(h, c));
         if (largest > 0) {
             t.reset(new double[static_cast<size_t>(largest)]);
             v.reset(new double[static_cast<size_t>(largest)]);
