@@ -405,10 +405,9 @@ int StepOpenAndRead(const std::string& path, bool fresh) {
     if (!fresh) {
         // A lap of a channel holds no more samples than the channel.
         int largest = 0;
-        for (int c = 0; c < get_channels_count(h); ++c)
-            largest = std::max(largest, get_channel_samples_count(h, c));
-        for (int c = 0; c < get_GPS_channels_count(h); ++c)
-            largest = std::max(largest, get_GPS_channel_samples_count(h, c));
+        const int channels = get_channels_count(h), gps = get_GPS_channels_count(h);
+        for (int c = 0; c < channels; ++c) largest = std::max(largest, get_channel_samples_count(h, c));
+        for (int c = 0; c < gps; ++c) largest = std::max(largest, get_GPS_channel_samples_count(h, c));
         if (get_GPS_raw_channels_count(h) == 9)
             for (int c = 0; c < 9; ++c) largest = std::max(largest, get_GPS_raw_channel_samples_count(h, c));
         if (largest > 0) {
