@@ -389,7 +389,9 @@ bool ForEachCopy(int h, F take) {
 // What a host does: every channel, every GPS and raw GPS channel, every lap of
 // one channel, holding the arrays of one channel at a time. With `fresh` the
 // host allocates new arrays for every copy (so each copy also pays for the
-// kernel handing out new pages); else it keeps its arrays and grows them.
+// kernel handing out new pages); else it asks every count first and keeps
+// two arrays sized for the largest copy (so that which channel happens to
+// be the largest does not decide how often new pages are handed out).
 int StepOpenAndRead(const std::string& path, bool fresh) {
     const double t0 = Now();
     const int h = open_file(path.c_str());
@@ -400,6 +402,20 @@ int StepOpenAndRead(const std::string& path, bool fresh) {
     long long samples = 0;
     std::unique_ptr<double[]> t, v;
     int held = 0;
+    if (!fresh) {
+        // A lap of a channel holds no more samples than the channel.
+        int largest = 0;
+        const int channels = get_channels_count(h), gps = get_GPS_channels_count(h);
+        for (int c = 0; c < channels; ++c) largest = std::max(largest, get_channel_samples_count(h, c));
+        for (int c = 0; c < gps; ++c) largest = std::max(largest, get_GPS_channel_samples_count(h, c));
+        if (get_GPS_raw_channels_count(h) == 9)
+            for (int c = 0; c < 9; ++c) largest = std::max(largest, get_GPS_raw_channel_samples_count(h, c));
+        if (largest > 0) {
+            t.reset(new double[static_cast<size_t>(largest)]);
+            v.reset(new double[static_cast<size_t>(largest)]);
+            held = largest;
+        }
+    }
     auto take = [&](int n, auto copy) {
         if (n <= 0) return true;
         if (fresh || n > held) {

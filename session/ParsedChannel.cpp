@@ -147,7 +147,8 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
 // Writes a stretch: n values with times t0 + i * dt, or n whole records.
 bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
     if (n == 0) return true;
-    const Tratto t{m_nTratti, m_byteTratti, t0, dt, n, regolare};
+    if (m_byteTratti >> 62) return false;  // beyond what an entry's offset holds
+    const Tratto t{m_nTratti, m_byteTratti * 2 + (regolare ? 1 : 0), t0, dt};
     // The entry first, so that a failure leaves the index as it was; the
     // index grows geometrically.
     try {
@@ -288,12 +289,12 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
                                                     [](u64 x, const Tratto& t) { return x < t.primo; }) -
                                    m_tratti.begin() - 1);
     };
-    auto dim = [](const Tratto& t) { return static_cast<u64>(t.regolare ? sizeof(float) : sizeof(Rec)); };
-    size_t s = tratto(first);
+    auto dim = [](const Tratto& t) { return static_cast<u64>(t.regolare() ? sizeof(float) : sizeof(Rec)); };
+    const size_t s = tratto(first);
     // Stretches lie one after another in the store: its bytes are read a
     // window at a time, up to the end of the last record asked for.
     const Tratto& ultimo = m_tratti[tratto(first + n - 1)];
-    const u64 fineByte = ultimo.offset + (first + n - ultimo.primo) * dim(ultimo);
+    const u64 fineByte = ultimo.offset() + (first + n - ultimo.primo) * dim(ultimo);
     std::vector<float> finestra;  // floats, so that values are aligned
     u64 wDa = 0, wLen = 0;
     auto porta = [&](u64 off, u64 len) -> const u8* {
@@ -306,16 +307,18 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         }
         return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
     };
-    for (u64 fatti = 0; fatti < n; ++s) {
-        const Tratto& t = m_tratti[s];
+    auto it = m_tratti.begin() + static_cast<std::ptrdiff_t>(s);
+    for (u64 fatti = 0; fatti < n;) {
+        const Tratto& t = *it;
+        const u64 fine = ++it == m_tratti.end() ? m_nTratti : it->primo;
         const u64 da = first + fatti - t.primo;
-        const u64 k = std::min(t.n - da, n - fatti);
+        const u64 k = std::min(fine - t.primo - da, n - fatti);
         for (u64 i = 0; i < k;) {
             const u64 m = std::min(k - i, kBlocco);
-            const u8* p = porta(t.offset + (da + i) * dim(t), m * dim(t));
+            const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));
             if (!p) return false;
             Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
-            if (t.regolare)
+            if (t.regolare())
                 b.valori = reinterpret_cast<const float*>(p);
             else
                 b.record = reinterpret_cast<const Rec*>(p);
@@ -438,9 +441,9 @@ void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
         m_haVoce = false;
         return;
     }
-    size_t k = kRecenti;
-    for (size_t i = 0; i < kRecenti; ++i)
-        if (m_intervalliRecenti[i] == intervallo) k = i;
+    // An interval is in the list at most once.
+    size_t k = 0;
+    while (k < kRecenti && m_intervalliRecenti[k] != intervallo) ++k;
     if (k == kRecenti) {
         k = m_prossimaRecente;
         m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;

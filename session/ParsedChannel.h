@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -175,16 +176,17 @@ class CParsedChannel : public IVqChannel {
   private:
     typedef SVqValoreBase<float> Rec;
 
-    // A stretch of the store: n records from record index `primo` on, at byte
-    // `offset`. A regular stretch holds only the values (4 bytes each), the
+    // A stretch of the store: records from record index `primo` up to the
+    // next stretch's, at a byte offset kept with the stretch's kind in
+    // `posto`. A regular stretch holds only the values (4 bytes each), the
     // times being t0 + i * dt; any other holds whole records.
     struct Tratto {
         u64 primo;
-        u64 offset;
+        u64 posto;  // offset * 2, plus 1 for a regular stretch
         u64 t0;
         u64 dt;
-        u64 n;
-        bool regolare;
+        u64 offset() const { return posto >> 1; }
+        bool regolare() const { return (posto & 1) != 0; }
     };
 
     void CreaStore(const std::string& beside);
@@ -254,9 +256,9 @@ class CParsedChannel : public IVqChannel {
     u64 m_t0 = 0;
     u64 m_dt = 0;
     u64 m_corsa = 0;
-    std::vector<Tratto> m_tratti;
-    u64 m_nTratti = 0;     // records in the stretches
-    u64 m_byteTratti = 0;  // store bytes of the stretches
+    std::deque<Tratto> m_tratti;  // grows without moving its entries
+    u64 m_nTratti = 0;            // records in the stretches
+    u64 m_byteTratti = 0;         // store bytes of the stretches
     std::string m_name;
     std::string m_units;
     int m_numDec;
