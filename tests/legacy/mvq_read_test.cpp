@@ -812,14 +812,14 @@ TEST(MvqRead, Version500ImagesThroughTheReader) {
          },
          {1, 3},
          {2, 4}},
-        // The erased word decodes as a sample of channel 0; the records,
-        // counted without it, keep one sample of channel 1.
+        // The erased word decodes as a sample of channel 0, and the next
+        // word goes to channel 1.
         {"isolated erased word",
          [](MemoryImage& m) {
              m.Samples({1, 2}).Erased(1).Samples({4}).End();
          },
          {1, 0},
-         {2}},
+         {2, 4}},
         {"wrong checksum",
          [](MemoryImage& m) {
              m.Samples({1, 2}).Checksum(true).Samples({3, 4}).Checksum().End();
