@@ -503,10 +503,16 @@ static int Puntatori(CMvq& m) {
     return 0;
 }
 
-// Sizes repaired, arrays again with their areas: 0, or the error.
-static int Rialloca(CMvq& m) {
+// Sizes repaired, arrays again with their areas: 0, or the error. A stored
+// size the repair keeps fails above the cap; below it the areas hold no more
+// than the counts need or the file can hold (twice its bytes as floats).
+static int Rialloca(CMvq& m, uint64_t size) {
+    ST_DESCPROVA& h = m.m_descprova;
+    if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
+    h.dwDimRaw = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimRaw, size));
+    h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
-    if (ControllaAree(m.m_descprova)) return 1;
+    if (ControllaAree(h)) return 1;
     return m.AllocProva(1, 1) ? 0 : 1;
 }
 
@@ -642,7 +648,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     }
     const int n = GetNMisure();
     for (int i = 0; i < n; ++i) LeggiA(f.fd, 510 + 700ull * i, &m_pDescMisure[i], sizeof(ST_DESCMISURE));
-    if ((*error = Rialloca(*this)) != 0) return 0;
+    if ((*error = Rialloca(*this, f.size)) != 0) return 0;
     for (int i = 0; i < n; ++i) Leggi(f.fd, at, m_pDescMisure[i]);
     VerificaDescMisure();
     if (*mathSkipped) {
@@ -686,7 +692,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int* error) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
         Leggi(f.fd, at, m.m_pDescMisure2[i]);
     }
-    if ((*error = Rialloca(m)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
@@ -790,7 +796,7 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
             *error = 3;
             return 0;
         }
-    if ((*error = Rialloca(m)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i)
         if (!coppia(m.m_pDescMisure[i], m.m_pDescMisure2[i])) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "CheckSum.h"
+#include "MemoryImage.h"
 #include "legacy_writer.h"
 
 namespace {
@@ -209,6 +212,132 @@ TEST(LegacyWriter, ExtensionChannelsFollowTheBaseChannels) {
     EXPECT_EQ(img[0x1E10], 1);  // extension enable table
     EXPECT_EQ(img[0x1E11], 1);
     EXPECT_EQ(0, std::memcmp(&img[0x8A0], "Ext A", 5));
+}
+
+}  // namespace
+
+namespace {
+
+// Kept sizes and durations lay out the float area the header announces and
+// no float past it.
+TEST(LegacyWriter, OldFloatAreaAsKept) {
+    struct Case {
+        const char* what;
+        unsigned keep;
+        uint32_t duration, floatBytes;  // duration 0: derived
+        uint32_t wantFloatBytes;
+    };
+    const std::vector<Case> cases = {
+        {"float bytes too small", fixture::MvqRun::kSizes, 0, 8, 8},
+        {"float bytes 0", fixture::MvqRun::kSizes, 0, 0, 0},
+        {"duration near 2^32", fixture::MvqRun::kDuration | fixture::MvqRun::kSizes, 0xFFFFFFF0u, 2400, 2400},
+        // 2^30 samples of 4 bytes each: the derived float bytes wrap to 0.
+        {"duration whose float bytes wrap", fixture::MvqRun::kDuration, 1u << 30, 0, 0},
+    };
+    for (const auto& c : cases) {
+        fixture::MvqRun r(200);
+        r.Measure("A", "", 1, 8).Floats({1.5f, 2.5f, 3.5f});  // 1 ms
+        r.Measure("B", "", 1, 8).Floats({4.5f});
+        r.Lap(1000);
+        r.Keep(c.keep);
+        if (c.duration) r.header.dwDurata = c.duration;
+        r.header.dwDimFloat = c.floatBytes;
+        const Bytes b = r.Build();
+        const size_t area = r.RawOffset();
+        EXPECT_EQ(U32At(b, 88), c.duration ? c.duration : 3u) << c.what;
+        EXPECT_EQ(U32At(b, 92), c.wantFloatBytes) << c.what;
+        ASSERT_EQ(b.size(), area + c.wantFloatBytes) << c.what;
+        // The first floats of measure A, as far as the area goes.
+        for (size_t i = 0; i < 2 && 4 * i + 4 <= c.wantFloatBytes; ++i) {
+            float f;
+            std::memcpy(&f, &b[area + 4 * i], 4);
+            EXPECT_EQ(f, 1.5f + i) << c.what << " " << i;
+        }
+    }
+}
+
+TEST(LegacyWriter, KeptImageOffset) {
+    fixture::MemoryImage m;
+    m.Enable(0).Sequence({0}).Samples({1, 2, 3}).End();
+    const size_t image = m.Build().size();
+    struct Case {
+        const char* what;
+        uint32_t offset;
+        size_t imageAt;  // 0: where Build() derives it
+    };
+    const std::vector<Case> cases = {
+        {"near", 0, 0},
+        {"inside the records", 100, 0},
+        {"distant", 0xFFFFFF00u, 0},
+    };
+    for (const auto& c : cases) {
+        fixture::MvqRun r(500);
+        r.Image(m);
+        r.Lap(1000);
+        const uint32_t offset = c.offset ? c.offset : static_cast<uint32_t>(r.ImageOffset() + 4096);
+        r.Keep(fixture::MvqRun::kImageOffset).header2.dwOffsetImmagine = offset;
+        const Bytes b = r.Build();
+        EXPECT_EQ(U32At(b, 150), offset) << c.what;
+        size_t at = c.offset == 0 ? offset : c.offset == 100 ? r.H() : r.ImageOffset();
+        ASSERT_EQ(b.size(), at + image) << c.what;
+        EXPECT_EQ(U16At(b, at + 0x10000), 1) << c.what;  // the first data word
+    }
+}
+
+// The writer's sample counts are those the decoder finds.
+TEST(LegacyWriter, ImageCountsAgreeWithTheDecoder) {
+    struct Case {
+        const char* what;
+        std::function<void(fixture::MemoryImage&)> stream;
+        uint32_t ch0, ch1;
+    };
+    const std::vector<Case> cases = {
+        {"samples after the end mark",
+         [](fixture::MemoryImage& m) {
+             m.Samples({1, 2, 3}).End().Samples({4, 5});
+         },
+         2, 1},
+        {"isolated erased words",
+         [](fixture::MemoryImage& m) {
+             m.Erased(1).Samples({1, 2}).Erased(255).Samples({3}).End();
+         },
+         130, 129},
+        {"erased words at the end",
+         [](fixture::MemoryImage& m) {
+             m.Samples({1, 2, 3}).Erased(10);
+         },
+         2, 1},
+        {"sync in a round",
+         [](fixture::MemoryImage& m) {
+             m.Samples({1}).Sync().Samples({2, 3}).End();
+         },
+         2, 1},
+        {"checksum in a round", [](fixture::MemoryImage& m) { m.Samples({1}).Checksum().Samples({2}).End(); },
+         2, 0},
+        {"run lap in a round",
+         [](fixture::MemoryImage& m) { m.Samples({1}).LapRecord(2, 1, 1000).Samples({2}).End(); }, 2, 0},
+        {"lap in a round",
+         [](fixture::MemoryImage& m) { m.Samples({1}).LapRecord(1, 1, 1000).Samples({2}).End(); }, 1, 1},
+        {"skipped record",
+         [](fixture::MemoryImage& m) { m.Samples({1}).Skipped(7, 8, 9).Samples({2}).End(); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        fixture::MemoryImage m;
+        m.Enable(0).Enable(1).Sequence({0, 1});
+        c.stream(m);
+        ASSERT_TRUE(m.ok()) << c.what;
+        EXPECT_EQ(m.SamplesOf(0), c.ch0) << c.what;
+        EXPECT_EQ(m.SamplesOf(1), c.ch1) << c.what;
+        const auto ms = m.Measures();
+        ASSERT_EQ(ms.size(), 2u) << c.what;
+        EXPECT_EQ(+ms[0].rec.dwNumCampioni, c.ch0) << c.what;
+        EXPECT_EQ(+ms[1].rec.dwNumCampioni, c.ch1) << c.what;
+        CMvqvers500 d(".");
+        int err = -1;
+        ASSERT_EQ(d.SalvaDati_Tarnik(m.Build(), 3, &err), 1) << c.what << " " << err;
+        EXPECT_EQ(d.CampioniCanale(0), c.ch0) << c.what;
+        EXPECT_EQ(d.CampioniCanale(1), c.ch1) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading run files of every version through the model's reader.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "MemoryImage.h"
 #include "Mvq.h"
+#include "MvqLettura.h"
 #include "legacy_writer.h"
 #include "scratch_dir.h"
 #include "sensors_test_support.h"
@@ -593,6 +595,15 @@ TEST(MvqRead, MathSampleCountsAndSizesFromThePhysicalMeasures) {
     });
 }
 
+// A version-100 run whose duration is kept, its float area that of 30 s.
+Bytes OldDuration(uint32_t ms) {
+    MvqRun r = Basic(100);
+    const uint32_t floats = r.Resolved().header.dwDimFloat;
+    r.Keep(MvqRun::kDuration | MvqRun::kSizes).header.dwDurata = ms;
+    r.header.dwDimFloat = floats;
+    return r.Build();
+}
+
 TEST(MvqRead, HostileHeaders) {
     struct Case {
         const char* what;
@@ -689,9 +700,9 @@ TEST(MvqRead, HostileHeaders) {
          },
          5},
         {"old float area beyond the file", [] { return With32(Basic(200).Build(), 92, 1u << 30); }, 5},
-        {"old duration near 2^32", [] { return With32(Basic(100).Build(), 88, 0xFFFFFFF0u); }, 5},
-        {"old duration beyond its floats", [] { return With32(Basic(100).Build(), 88, 30000 + 1260000); }, 5},
-        {"old duration within the slack", [] { return With32(Basic(100).Build(), 88, 30000 + 600000); }, 0},
+        {"old duration near 2^32", [] { return OldDuration(0xFFFFFFF0u); }, 5},
+        {"old duration beyond its floats", [] { return OldDuration(30000 + 1260000); }, 5},
+        {"old duration within the slack", [] { return OldDuration(30000 + 600000); }, 0},
         {"image offset beyond the file",
          [] {
              MemoryImage img;
@@ -764,6 +775,46 @@ TEST(MvqRead, HostileHeaders) {
     });
 }
 
+// Small files announcing raw and float areas at the cap.
+std::vector<std::pair<uint16_t, Bytes>> HugeAreas() {
+    std::vector<std::pair<uint16_t, Bytes>> out;
+    for (uint16_t v : {400, 500, 550, 600, 700}) {
+        MemoryImage img;
+        MvqRun r = v == 500 ? Image500(img) : Basic(v);
+        r.Keep(MvqRun::kSizes);
+        r.header.dwDimRaw = static_cast<uint32_t>(MVQ_MAX_AREA);
+        r.header.dwDimFloat = static_cast<uint32_t>(MVQ_MAX_AREA);
+        out.emplace_back(v, r.Build());
+    }
+    return out;
+}
+
+long PeakKiB() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The bench runs in a child process of its own: its peak memory is the reads'.
+TEST(MvqRead, SmallFilesAnnouncingHugeAreasKeepSmallAreas) {
+    WithBench([](Bench& b) {
+        for (const auto& [v, file] : HugeAreas()) {
+            fixture::WriteFile(b.path, file);
+            const long before = PeakKiB();
+            ASSERT_EQ(b.ReadPath(b.path), 1) << v << " " << b.err;
+            EXPECT_LT(PeakKiB() - before, 64 * 1024) << v;
+            const uint64_t size = file.size();
+            EXPECT_LE(V(b.mvq.m_descprova.dwDimRaw), size) << v;
+            EXPECT_LE(V(b.mvq.m_descprova.dwDimFloat), 2 * size) << v;
+            if (v == 500) {
+                EXPECT_EQ(b.Raw(1), Expected500(1)) << v;
+            } else {
+                EXPECT_EQ(b.Raw(1), Ramp(5000, 300)) << v;
+            }
+        }
+    });
+}
+
 TEST(MvqRead, CutAtEveryRecordBoundary) {
     WithBench([](Bench& b) {
         for (uint16_t v : {100, 400, 500, 550, 600, 700}) {
@@ -812,14 +863,14 @@ TEST(MvqRead, Version500ImagesThroughTheReader) {
          },
          {1, 3},
          {2, 4}},
-        // The erased word decodes as a sample of channel 0; the records,
-        // counted without it, keep one sample of channel 1.
+        // The erased word decodes as a sample of channel 0, and the next
+        // word goes to channel 1.
         {"isolated erased word",
          [](MemoryImage& m) {
              m.Samples({1, 2}).Erased(1).Samples({4}).End();
          },
          {1, 0},
-         {2}},
+         {2, 4}},
         {"wrong checksum",
          [](MemoryImage& m) {
              m.Samples({1, 2}).Checksum(true).Samples({3, 4}).Checksum().End();
