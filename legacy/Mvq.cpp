@@ -6,6 +6,8 @@
 #include <new>
 
 #include "Frazioni.h"
+#include "MvqMisura.h"
+#include "MvqRun.h"
 #include "Sensori.h"
 #include "_tables_messaggi_mvq.h"
 #include "data_ora.h"
@@ -149,6 +151,8 @@ CMvq::CMvq(const std::string& appDir, CTipoVeicolo& vehicle, CSensori* sensors, 
 }
 
 CMvq::~CMvq() {
+    delete m_pRuns;
+    delete m_pMisure;
     FreeProva();
     CancellaCartCirc();
     CancellaPathCirc();
@@ -217,20 +221,6 @@ void CMvq::LoadChannelPointers(int raw, int floats) {
 // ---------------------------------------------------------------------------
 // Measure computation
 
-// The stored values stand until the sensor conversion and the math engine
-// are connected.
-bool CMvq::CalcolaMisuraFisicaNew(int, int) {
-    return true;
-}
-bool CMvq::CalcolaMisuraMatematica(int) {
-    return true;
-}
-uint32_t CMvq::CalcolaFiltroSpeed(float*, uint32_t n, short) {
-    return n;
-}
-int CMvq::CalcolaMulSommaSmooth(int) {
-    return 0;
-}
 bool CMvq::HaVelocitaInvertita(int) const {
     return false;
 }
@@ -559,15 +549,4 @@ bool CMvq::IsValidGPSPosAccuracy() const {
 void CMvq::FreeSpazio() {
     Release(m_pSpazio);
     m_nSpazio = 0;
-}
-
-// No curve is built yet: every conversion answers 0, as without a curve.
-float CMvq::TimeCamp2TrueDist(unsigned) const {
-    return 0.0f;
-}
-unsigned CMvq::TrueDist2TimeCamp(float const&) const {
-    return 0;
-}
-float CMvq::TimeCamp2StreDist(unsigned, int) const {
-    return 0.0f;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Filtri.h"
+#include "MvqMathRun.h"
 #include "MvqRecords.h"
 #include "TipoVeicolo.h"
 
@@ -17,6 +18,8 @@ class CSensori;
 class CMvqGestMathChan;
 class CMvqMisure;
 class CMvqRuns;
+struct MVQDESCMISMATH;
+struct ST_OLDPROVA;
 
 #pragma pack(push, 1)
 
@@ -66,7 +69,7 @@ static_assert(sizeof(ST_AGGGIRO) == 16, "ST_AGGGIRO");
 static_assert(sizeof(ST_AGGRUN) == 32, "ST_AGGRUN");
 static_assert(offsetof(ST_AGGRUN, wIdxGiroMigliore) == 8, "run best lap");
 
-class CMvq : public CFileMvq, public CFiltri {
+class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
   public:
     struct TABERRMSG {
         int code;
@@ -124,8 +127,36 @@ class CMvq : public CFileMvq, public CFiltri {
     // Sample pointers over the raw and float areas, in measure order.
     void LoadChannelPointers(int raw, int floats);
 
+    // Reading a run file of any version (MvqLettura.cpp), record repairs
+    // (MvqRiparazioni.cpp).
+    int ReadMovaqFile(const std::string& path, int readData, int checkBest, int computeOption, int* error,
+                      CTipoVeicolo& vehicle, CFileMvq::TipoCalcoloSpazio distanceType);
+    int ReadMovaqFileVers300(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers600(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int ReadMovaqFileVers700(const std::string& path, int* mathSkipped, int structureOnly, int* error);
+    int LetturaStruttureFisse(int fd, int* bad);
+    int ConverterStdAD(int fd);
+    void VerificaDescProva();
+    void VerificaDescMisure();
+    void VerificaDatiGiro();
+    int VerificaRunInfo();
+    int VerificaTempoMigliore(const std::string& path, int* error);
+    uint32_t CalcolaCampioniCanaleMatematico(short hz);
+    int EliminaCanaliMatematici();
+    int AllocProvaOld(ST_OLDPROVA* old);
+    void FreeProvaOld(ST_OLDPROVA* old);
+    void RecoverRawData();
+    void GetMessageMvq(int code, std::string& text, std::string& key, std::string& table);
+
     // Values of measure i, filters and statistics.
     int CalcolaMisura(int i, int option);
+    bool CalcolaMisuraFisicaNew(int i, int rawOnly);
+    bool CalcolaMisuraMatematica(int i);
+    uint32_t CalcolaFiltroSpeed(float* v, uint32_t n, short intervalMs);
+    int CalcolaMulSommaSmooth(int i);
     // Speed conversion factor from the display-unit manager.
     void AggiornaFattoreVelocita();
 
@@ -221,11 +252,74 @@ class CMvq : public CFileMvq, public CFiltri {
     bool Get_dwTinitGiro(int i, unsigned* t) const;
     bool IsBestTrueLapFromDisabled() const { return m_bMiglioreDaDisabilitati != 0; }
 
-    // Distance curve.
+    // Reference speed and distance curve (MvqDistanza.cpp).
+    int Get_DescprovaDistcode() const { return m_descprova.nDistcode; }
+    int SetDescprovaDistcode(int i);
+    bool VerificaDistCode(bool keep);
+    char ControllaVelocitaRiferimentoxSingoloMvq(bool apply);
+    bool IsCanaleVelocitaRiferimentoDaImpostareSempre(int i) const;
+    bool IsFromTovra() const;
+    int CalcolaSpazio();
+    int AllocSpazio(unsigned n);
     void FreeSpazio();
     float TimeCamp2TrueDist(unsigned t) const;
     unsigned TrueDist2TimeCamp(float const& d) const;
+    float TimeCamp2TrueDistGiro(unsigned t, int lap) const;
+    unsigned TrueDist2TimeCampGiro(float d, int lap) const;
     float TimeCamp2StreDist(unsigned t, int lap) const;
+    unsigned StreDist2TimeCamp(float d, int lap) const;
+    float StreDist2TimeUser(float d, int lap) const;
+    float StreDists2TimeUserBetween(float d1, float d2, int lap) const;
+    float GetDistanzaPercorsaInGiroConv(int lap) const;
+    float GetDistanzaPercorsaInGiroConv(int lap, unsigned t) const;
+    float GetDistanzaInizialeInGiroConv(int lap) const;
+
+    // Sample access, resampling and beacon shift (MvqCampioni.cpp).
+    float GetValCampioneMTI(int const& i, uint32_t const& t) const;
+    float GetValCampioneMGTI(int i, int lap, uint32_t t) const;
+    float GetValCampioneMDI(int const& i, float const& d) const;
+    float GetValCampioneMGDI(int i, int lap, float d) const;
+    float* GetPCampioneMGT(int i, int lap, unsigned t) override;
+    void RicampionaCanale(int i, unsigned start, short interval, float* out, unsigned n) override;
+    float GetVelMs(int i, int lap, uint32_t t, uint32_t k) const;
+    uint32_t GetNumCampioniMG(int i, int lap) const;
+    uint32_t GetNumCampioniSpazioG(int lap) const;
+    int GetRunIndexFromNumber(uint16_t run) const;
+    CMvq* SetGestori(CSensori* sensors, CMvqGestMathChan* engine);
+    int SpostaBeacon(float d, int* error);
+    int64_t CalcolaTempoShift(int lap, float d) const;
+
+    // What the math engine reads of the run.
+    s16 GetNumMisure() const override;
+    s16 GetNumGiri() const override;
+    const char* GetCampoNome(int i) const override { return m_pDescMisure[i].szNome; }
+    const char* GetCampoFormula(int i) const override { return m_pDescMisure[i].szFormula; }
+    u32 GetNumCampioni(int i) const override { return m_pDescMisure[i].dwNumCampioni; }
+    s16 GetPeriodoMs(int i) const override { return m_pDatiMisura[i].nIntervallo; }
+    u16 GetFrequenzaHz(int i) const override { return static_cast<u16>(m_pDatiMisura[i].nHertz); }
+    u32 GetInizioGiro(int lap) const override { return m_pDatiGiro[lap].dwTinit; }
+    u32 GetDurataGiro(int lap) const override { return m_pDatiGiro[lap].dwTempoGiro; }
+    float* GetValori(int i, u32& held) override;
+    void MediaMobile(float* data, unsigned n, unsigned half) override { CFiltri::MediaMobile(data, n, half); }
+    using CFiltri::MediaMobile;
+
+    // Measure computation and math measures (MvqCalcolo.cpp).
+    int GetCanaleGF() const;
+    void CompensaGFOfflineMisura(int i);
+    int AggiungiCanaleMatematicoApertura(const MVQDESCMISMATH& def, short* index, int* added);
+    int AggiungiCanaleMatematico(const MVQDESCMISMATH& def, int builtIn, int kind);
+    int AggiornaCanaleMatematico(const MVQDESCMISMATH& def, int i);
+    int EliminaCanaleMatematico(int i);
+    void AssicuraPresenzaCanaleMatematico(int kind, int compute);
+    uint32_t GetDurataProva() const;
+    uint32_t GetDurataProvaDaGiri() const;
+    uint32_t GPSDataVersion() const { return m_descprova2.dwGpsDataVersion; }
+    static bool GetMathFunzPos(int& function, int& position, int kind);
+    // A file of the application directory.
+    static std::string FileApplicazione(const std::string& dir, const std::string& name);
+    // Sampling interval (ms) and rate (Hz) of a frequency code.
+    short IntervalloCodice(short code) const;
+    short HertzCodice(short code) const;
 
     // Message table.
     TABERRMSG m_tabErrMsg[NUM_MESSAGGI];
@@ -289,10 +383,6 @@ class CMvq : public CFileMvq, public CFiltri {
 
   private:
     // Steps of the measure computation.
-    bool CalcolaMisuraFisicaNew(int i, int rawOnly);
-    bool CalcolaMisuraMatematica(int i);
-    uint32_t CalcolaFiltroSpeed(float* v, uint32_t n, short intervalMs);
-    int CalcolaMulSommaSmooth(int i);
     bool HaVelocitaInvertita(int i) const;
     void Statistiche(int i);
 
@@ -300,6 +390,15 @@ class CMvq : public CFileMvq, public CFiltri {
     int NumGiri() const { return m_pDatiGiro ? m_descprova.nGiri : 0; }
     int IndexForSensors(int from, std::initializer_list<int> sensors) const;
     std::string NomeMisura(int i) const;
+    // Distance at a logger time on the curve; 0 without one.
+    float Distanza(uint64_t t) const;
+    // Per-measure arrays one longer (the new entry zeroed) and a float area
+    // of floatBytes; false, nothing changed, when they cannot be had.
+    bool CresciMisure(uint64_t floatBytes);
+    // A zeroed float area of floatBytes, the measures re-pointed.
+    bool SostituisciAreaFloat(uint64_t floatBytes);
+    void RiempiDescrizioneMatematica(int i, const MVQDESCMISMATH& def);
+    void ScegliRiferimentoDopoModifica(int i, bool request);
     // One search over laps first..last: the lap time (lap) or the true lap time.
     void CalcolaGiroMiglioreRunPass(int first, int last, ST_AGGRUN& agg, bool marker, bool lap);
 };

@@ -15,6 +15,7 @@ using mvq_test::FloatMeasure;
 using mvq_test::Load;
 using mvq_test::Model;
 using mvq_test::Samples;
+using mvq_test::StoredMeasure;
 
 // A run of the version with two measures (500 raw samples), three laps, one
 // run when the version has runs, and a tail of 100 bytes after the samples.
@@ -158,7 +159,7 @@ TEST(CalcolaMisura, Statistics) {
     };
     for (const auto& c : cases) {
         MvqRun r(600);
-        FloatMeasure(r, "M", 0, 2, c.v).Function(c.function);
+        StoredMeasure(r, "M", 0, c.v).Function(c.function);
         r.Lap(1000);
         r.Run(1);
         Model m;
@@ -189,7 +190,7 @@ TEST(CalcolaMisura, FiltersForTheListedSensorsWhileEnabled) {
     for (const auto& c : cases) {
         for (bool on : {true, false}) {
             MvqRun r(600);
-            FloatMeasure(r, "M", c.sensor, 2, v);
+            StoredMeasure(r, "M", c.sensor, v);
             r.Lap(4000);
             r.Run(1);
             Model m;
@@ -437,7 +438,9 @@ TEST(LoadChannelPointers, BlocksInMeasureOrder) {
     EXPECT_EQ(q.m_ppRaw[0], q.m_pRaw);
     EXPECT_EQ(q.m_ppRaw[1], nullptr);
     EXPECT_EQ(q.m_ppFloat[1], nullptr);
-    EXPECT_EQ(q.CalcolaMisura(1, 0), 1);
+    // Without values (and without a sensor service) the computation fails
+    // and the statistics are those of no samples.
+    EXPECT_EQ(q.CalcolaMisura(1, 0), 0);
     EXPECT_EQ(+q.m_pDatiMisura[1].fMedia, 0.0f);
 }
 

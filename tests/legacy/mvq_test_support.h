@@ -27,6 +27,16 @@ inline fixture::MvqMeasure& FloatMeasure(fixture::MvqRun& run, const std::string
     return run.Measure(name, "", sensor, freqCode).Floats(values).Count(static_cast<uint32_t>(values.size()));
 }
 
+// A 10 Hz measure whose computation keeps the values as they stand (a math
+// measure of a kind that writes nothing of its own), with a sensor code.
+inline fixture::MvqMeasure& StoredMeasure(fixture::MvqRun& run, const std::string& name, uint16_t sensor,
+                                          const std::vector<float>& values) {
+    fixture::MvqMeasure& m = run.Math(name, "", 2, static_cast<uint32_t>(values.size())).Floats(values);
+    m.Sensor(sensor).Count(static_cast<uint32_t>(values.size()));
+    m.rec.wTipoFunzioneMat = 7;
+    return m;
+}
+
 // AllocProva, the records, the raw samples, the pointers and the float
 // samples; the measures' interval and rate from their frequency codes.
 inline void Load(CMvq& m, const fixture::MvqRun& written) {
