@@ -386,7 +386,8 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     bool HaVelocitaInvertita(int i) const;
     void Statistiche(int i);
 
-    int NumRun() const { return m_descprova.wVersione >= 600 && m_pRunInfo ? m_descprova2.nRun : 0; }
+    // The run records held (built by the repairs below version 600).
+    int NumRun() const { return m_pRunInfo ? m_descprova2.nRun : 0; }
     int NumGiri() const { return m_pDatiGiro ? m_descprova.nGiri : 0; }
     int IndexForSensors(int from, std::initializer_list<int> sensors) const;
     std::string NomeMisura(int i) const;

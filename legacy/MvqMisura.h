@@ -24,7 +24,7 @@ class CMvqMisura {
     const std::string& GetStringaFormato() const { return m_strFormato; }
     unsigned GetNDecimali() const { return m_nDecimali; }
     std::string GetStringaUnitaFirmware() const;
-    uint32_t GetNCampioni() const { return m_pDesc->dwNumCampioni; }
+    uint32_t GetNCampioni() const { return m_nCampioni; }
     float* GetPPrimoCampione() const { return m_pPrimo; }
     int GetInterval() const { return m_pDati->nIntervallo; }
     int GetFrequency() const { return m_pDati->nHertz; }
@@ -52,6 +52,7 @@ class CMvqMisura {
     uint8_t SetPosizione(uint8_t v);
     std::string GetFormulaMatematica() const;
     int GetIm() const { return m_idx; }
+    int GetSecondo() const { return m_second; }
     CMvq& GetMvq() const { return m_mvq; }
     float GetValMostrato() const { return m_fValMostrato; }
     float* GetPValMostrato() { return &m_fValMostrato; }
@@ -116,6 +117,7 @@ class CMvqMisure {
     CMvqMisure(const CMvqMisure&) = delete;
     CMvqMisure& operator=(const CMvqMisure&) = delete;
 
+    CMvq& GetMvq() const { return m_mvq; }
     size_t GetCount() const { return m_misure.size(); }
     // Null outside the list.
     CMvqMisura* GetMisura(int i) const;

@@ -186,6 +186,7 @@ class CMvqRuns {
     CMvqRuns(const CMvqRuns&) = delete;
     CMvqRuns& operator=(const CMvqRuns&) = delete;
 
+    CMvq& GetMvq() const { return m_mvq; }
     size_t GetCount() const { return m_runs.size(); }
     // Run i modulo the number of runs; null without runs.
     CMvqRun* GetRun(int i) const;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,13 +222,13 @@ TEST(MvqMatematiche, AddUpdateRemove) {
 
         ASSERT_EQ(q.AggiungiCanaleMatematico(Definizione("Twice", "A * 2"), 0, 0), 1);
         EXPECT_EQ(q.GetNMisure(), 3);
-        EXPECT_EQ(q.m_descprova.nMisureMatematiche, 1);
-        EXPECT_EQ(q.m_descprova.dwDimFloat, floatBytes + 40);
+        EXPECT_EQ(+q.m_descprova.nMisureMatematiche, 1);
+        EXPECT_EQ(+q.m_descprova.dwDimFloat, floatBytes + 40);
         EXPECT_EQ(q.m_ppFloat[2], q.m_pFloat + 30);
-        EXPECT_EQ(q.m_pDescMisure[2].wSensore, 71);
-        EXPECT_EQ(q.m_pDescMisure[2].b689, 255);
-        EXPECT_EQ(q.m_pDescMisure[2].dwPredefinita, 0u);
-        EXPECT_EQ(q.m_descprova.dwLunghezzaFile, q.CalcolaLunghezzaFile());
+        EXPECT_EQ(+q.m_pDescMisure[2].wSensore, 71);
+        EXPECT_EQ(+q.m_pDescMisure[2].b689, 255);
+        EXPECT_EQ(+q.m_pDescMisure[2].dwPredefinita, 0u);
+        EXPECT_EQ(+q.m_descprova.dwLunghezzaFile, q.CalcolaLunghezzaFile());
         EXPECT_EQ(q.m_dwModificato, 1u);
         ASSERT_NE(q.GetMisure(), nullptr);
         EXPECT_EQ(q.GetMisure()->GetCount(), 3u);
@@ -236,14 +237,14 @@ TEST(MvqMatematiche, AddUpdateRemove) {
         EXPECT_EQ(Samples(q, 0)[7], 8.0f);
 
         ASSERT_EQ(q.AggiungiCanaleMatematico(Definizione("Sum", "Twice + B", 3), 0, 0), 1);
-        EXPECT_EQ(q.m_pDescMisure[3].dwNumCampioni, 20u);
+        EXPECT_EQ(+q.m_pDescMisure[3].dwNumCampioni, 20u);
         EXPECT_EQ(Samples(q, 3)[0], 6.0f);
         EXPECT_EQ(Samples(q, 3)[19], 8.0f);
 
         // Update at 50 Hz: 50 samples, the area resized, everything recomputed.
         ASSERT_EQ(q.AggiornaCanaleMatematico(Definizione("Twice", "A * 3", 4), 2), 1);
-        EXPECT_EQ(q.m_pDescMisure[2].dwNumCampioni, 50u);
-        EXPECT_EQ(q.m_descprova.dwDimFloat, floatBytes + 4 * (50 + 20));
+        EXPECT_EQ(+q.m_pDescMisure[2].dwNumCampioni, 50u);
+        EXPECT_EQ(+q.m_descprova.dwDimFloat, floatBytes + 4 * (50 + 20));
         EXPECT_EQ(q.m_ppFloat[3], q.m_pFloat + 80);
         EXPECT_EQ(Samples(q, 0)[7], 8.0f);
         EXPECT_EQ(Samples(q, 2)[0], 3.0f);
@@ -256,10 +257,10 @@ TEST(MvqMatematiche, AddUpdateRemove) {
         EXPECT_EQ(q.EliminaCanaleMatematico(-1), -1);
         EXPECT_EQ(q.EliminaCanaleMatematico(2), 0);
         EXPECT_EQ(q.GetNMisure(), 3);
-        EXPECT_EQ(q.m_descprova.nMisureMatematiche, 1);
+        EXPECT_EQ(+q.m_descprova.nMisureMatematiche, 1);
         EXPECT_EQ(Nome(q, 2), "Sum");
         EXPECT_EQ(q.m_ppFloat[2], q.m_pFloat + 30);
-        EXPECT_EQ(q.m_descprova.dwDimFloat, floatBytes + 80);
+        EXPECT_EQ(+q.m_descprova.dwDimFloat, floatBytes + 80);
         EXPECT_EQ(q.GetMisure()->GetCount(), 3u);
         // "Twice" is gone: the formula fails and the measure holds zeros.
         EXPECT_EQ(Samples(q, 2), std::vector<float>(20, 0.0f));
@@ -381,25 +382,25 @@ TEST(MvqMatematiche, BuiltInRows) {
             ASSERT_EQ(q.GetNMisure(), 4) << c.kind;
             EXPECT_EQ(Nome(q, 3), c.name);
             EXPECT_EQ(Formula(q, 3), c.formula) << c.kind;
-            EXPECT_EQ(q.m_pDescMisure[3].wCategoria, c.cat) << c.kind;
-            EXPECT_EQ(q.m_pDescMisure[3].nFrequenza, c.freq) << c.kind;
-            EXPECT_EQ(q.m_pDescMisure[3].wTipoFunzioneMat, c.kind);
-            EXPECT_EQ(q.m_pDescMisure[3].dwPredefinita, 2u);
-            EXPECT_EQ(q.m_pDescMisure2[3].b113, c.dec) << c.kind;
-            EXPECT_EQ(q.m_pDescMisure2[3].dwFunzione, static_cast<uint32_t>(c.function)) << c.kind;
-            EXPECT_EQ(q.m_pDescMisure2[3].dwPosizione, static_cast<uint32_t>(c.position)) << c.kind;
+            EXPECT_EQ(+q.m_pDescMisure[3].wCategoria, c.cat) << c.kind;
+            EXPECT_EQ(+q.m_pDescMisure[3].nFrequenza, c.freq) << c.kind;
+            EXPECT_EQ(+q.m_pDescMisure[3].wTipoFunzioneMat, c.kind);
+            EXPECT_EQ(+q.m_pDescMisure[3].dwPredefinita, 2u);
+            EXPECT_EQ(+q.m_pDescMisure2[3].b113, c.dec) << c.kind;
+            EXPECT_EQ(+q.m_pDescMisure2[3].dwFunzione, static_cast<uint32_t>(c.function)) << c.kind;
+            EXPECT_EQ(+q.m_pDescMisure2[3].dwPosizione, static_cast<uint32_t>(c.position)) << c.kind;
             // Speeds ask to be the reference speed.
-            EXPECT_EQ(q.m_descprova.nDistcode, c.cat == 3 ? 3 : -1) << c.kind;
+            EXPECT_EQ(+q.m_descprova.nDistcode, c.cat == 3 ? 3 : -1) << c.kind;
             // The run computations are not there yet: zeros; kinds 7 to 11 write nothing.
             if (c.kind != 2 && c.kind != 3) {
                 EXPECT_EQ(Samples(q, 3), std::vector<float>(q.m_pDescMisure[3].dwNumCampioni, 0.0f))
                     << c.kind;
             }
             if (c.kind == 1) {
-                EXPECT_EQ(q.m_pDescMisure[0].fParametri[1], 4.0f);
+                EXPECT_EQ(+q.m_pDescMisure[0].fParametri[1], 4.0f);
             }
             if (c.kind == 5) {
-                EXPECT_EQ(q.m_pDescMisure[0].fParametri[0], 40.0f);
+                EXPECT_EQ(+q.m_pDescMisure[0].fParametri[0], 40.0f);
             }
         }
     });
@@ -496,7 +497,44 @@ TEST(MvqMatematiche, BuiltInAgainUpdatesItsFormula) {
         ASSERT_EQ(q.GetNMisure(), 6);
         EXPECT_EQ(Nome(q, 4), "FlagFIA");
         EXPECT_EQ(Nome(q, 5), "LimitFIA");
-        EXPECT_EQ(q.m_pDescMisure[5].nFrequenza, 5);
+        EXPECT_EQ(+q.m_pDescMisure[5].nFrequenza, 5);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A model that counts the formula evaluations of each measure.
+class Contatore : public CMvq {
+  public:
+    using CMvq::CMvq;
+    const char* GetCampoFormula(int i) const override {
+        ++valutazioni[i];
+        return CMvq::GetCampoFormula(i);
+    }
+    mutable std::map<int, int> valutazioni;
+};
+
+TEST(MvqMatematiche, EachNewMeasureEvaluatedOnce) {
+    sensors_test::InService(false, [](CSensori& s, CDBSensori&) {
+        CTipoVeicolo v(0, 0);
+        CMvqGestMathChan engine(*s.GetSistemaMisura(), "app");
+        Contatore m("app", v, &s, &engine, -1);
+        Load(m, Sorgenti(18, 80, 1524));
+        ASSERT_EQ(m.AggiungiCanaleMatematico(Definizione("Twice", "RPM * 2"), 0, 0), 1);
+        EXPECT_EQ(m.valutazioni, (std::map<int, int>{{3, 1}}));
+        m.valutazioni.clear();
+        m.AssicuraPresenzaCanaleMatematico(2, 1);
+        ASSERT_EQ(m.GetNMisure(), 5);
+        EXPECT_EQ(m.valutazioni, (std::map<int, int>{{3, 1}, {4, 1}}));
+        // Found again: computed once more.
+        m.valutazioni.clear();
+        m.AssicuraPresenzaCanaleMatematico(2, 1);
+        EXPECT_EQ(m.valutazioni, (std::map<int, int>{{4, 1}}));
+        m.valutazioni.clear();
+        m.AssicuraPresenzaCanaleMatematico(2, 0);
+        EXPECT_TRUE(m.valutazioni.empty());
     });
 }
 

@@ -180,8 +180,8 @@ TEST(MvqBeacon, Codes) {
         EXPECT_EQ(e, c.error) << c.what;
         EXPECT_EQ(m.mvq.m_dwModificato, static_cast<uint32_t>(c.result)) << c.what;
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(m.mvq.m_pDatiGiro[k].dwTinit, 1000u * k) << c.what;
-            EXPECT_EQ(m.mvq.m_pDatiGiro[k].dwTempoGiro, 1000u) << c.what;
+            EXPECT_EQ(+m.mvq.m_pDatiGiro[k].dwTinit, 1000u * k) << c.what;
+            EXPECT_EQ(+m.mvq.m_pDatiGiro[k].dwTempoGiro, 1000u) << c.what;
         }
     }
 }
@@ -203,10 +203,10 @@ TEST(MvqBeacon, Shifts) {
         EXPECT_EQ(m.mvq.SpostaBeacon(c.d, &e), 1);
         EXPECT_EQ(e, 0);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(m.mvq.m_pDatiGiro[k].dwTinit, c.starts[k]) << c.d << " " << k;
-            EXPECT_EQ(m.mvq.m_pDatiGiro[k].dwTempoGiro, c.times[k]) << c.d << " " << k;
+            EXPECT_EQ(+m.mvq.m_pDatiGiro[k].dwTinit, c.starts[k]) << c.d << " " << k;
+            EXPECT_EQ(+m.mvq.m_pDatiGiro[k].dwTempoGiro, c.times[k]) << c.d << " " << k;
         }
-        EXPECT_EQ(m.mvq.m_descprova.dwLunghezzaFile, m.mvq.CalcolaLunghezzaFile());
+        EXPECT_EQ(+m.mvq.m_descprova.dwLunghezzaFile, m.mvq.CalcolaLunghezzaFile());
     }
     Model m;
     Load(m.mvq, TreGiri());

@@ -50,7 +50,7 @@ TEST(MvqSpazio, TenHertzAndFiftyHertz) {
             EXPECT_TRUE(m.IsSpazioAvailable());
             // The lap aggregates follow the curve (past its end, its
             // second-to-last element).
-            EXPECT_NEAR(m.m_pAggGiri[0].fSpazio, 200.0f, 1e-2);
+            EXPECT_NEAR(+m.m_pAggGiri[0].fSpazio, 200.0f, 1e-2);
         }
         {
             // 50 Hz: one element every 5 samples, the rest rises by 0.001.
@@ -324,6 +324,13 @@ TEST(MvqSpazio, HostileLapTimes) {
         (void)m.TimeCamp2TrueDistGiro(0xFFFFFFFFu, 1);
         (void)m.TrueDist2TimeCampGiro(1e30f, 1);
     }
+    // A lap of no logged time: no user time, and its last millisecond is 0.
+    m.m_pDatiGiro[1].dwTinit = 200;
+    m.m_pDatiGiro[1].dwTempoGiro = 0;
+    m.m_fParametroSpazio = 0.0f;
+    EXPECT_EQ(m.StreDist2TimeUser(5.0f, 1), 0.0f);
+    m.AggiornaAggGiri(true);
+    EXPECT_FLOAT_EQ(m.TimeCamp2TrueDistGiro(500, 1), 0.0f);
     // A curve of a single element answers its element.
     Imposta(m, {5});
     EXPECT_EQ(m.TimeCamp2TrueDist(1000), 5.0f);

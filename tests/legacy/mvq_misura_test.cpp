@@ -127,13 +127,13 @@ TEST(MvqMisura, FilterBitsFunctionsAndFormula) {
         m.mvq.m_pDescMisure[0].wSmooth = c.word;
         EXPECT_EQ(w.GetNFiltro(), c.count) << c.word;
         EXPECT_EQ(w.SetNFiltro(c.n), c.n >= 16 ? c.n - 32 : c.n) << c.word;
-        EXPECT_EQ(m.mvq.m_pDescMisure[0].wSmooth, c.after) << c.word;
+        EXPECT_EQ(+m.mvq.m_pDescMisure[0].wSmooth, c.after) << c.word;
     }
     EXPECT_EQ(m.mvq.m_dwModificato, 1u);
     m.mvq.m_pDescMisure2[0].dwFunzione = 19;
     EXPECT_EQ(w.GetFunzione(), 0u);
     EXPECT_EQ(w.SetPosizione(4), 4);
-    EXPECT_EQ(m.mvq.m_descprova2.wFunzioniPresenti, 1);
+    EXPECT_EQ(+m.mvq.m_descprova2.wFunzioniPresenti, 1);
     EXPECT_EQ(w.GetFunzione(), 19u);
     EXPECT_EQ(w.GetPosizione(), 4u);
     std::memset(m.mvq.m_pDescMisure[0].szFormula, 'x', 256);  // unterminated
@@ -432,7 +432,7 @@ TEST(MvqRuns, LapsOfEachRun) {
     EXPECT_EQ(r.GetPrimoGiro(), 3);
     EXPECT_EQ(r.GetUltimoGiro(), 5);
     EXPECT_EQ(r.GetNGiri(), 3);
-    EXPECT_EQ(r.GetInizio(), m.mvq.m_pDatiGiro[3].dwTinit);
+    EXPECT_EQ(r.GetInizio(), +m.mvq.m_pDatiGiro[3].dwTinit);
     EXPECT_EQ(r.GetDurata(), 3u * 1002);
     EXPECT_EQ(r.GetDurataRun(), 3u * 1002);
     EXPECT_EQ(r.GetTipoSpazio(), CFileMvq::QUARTO_MIGLIO);
@@ -475,9 +475,9 @@ TEST(MvqRuns, DragsterPartnersAndTexts) {
         Load(m.mvq, file);
         CMvqRuns runs(m.mvq, m.vehicle, CFileMvq::SPAZIO_NORMALE);
         const ST_RUNINFO_DRAG& got = *runs.GetRun(0)->GetRunDrag();
-        EXPECT_EQ(got.dwDecimi[2], type == 4 ? 12340u : 0u);
-        EXPECT_EQ(got.dwDecimi[3], 49999u);
-        EXPECT_EQ(got.dwDecimi[11], type == 4 ? 0xFFFFFFF6u : 0u);
+        EXPECT_EQ(+got.dwDecimi[2], type == 4 ? 12340u : 0u);
+        EXPECT_EQ(+got.dwDecimi[3], 49999u);
+        EXPECT_EQ(+got.dwDecimi[11], type == 4 ? 0xFFFFFFF6u : 0u);
         CMvqRun& r = *runs.GetRun(0);
         r.SetTime0060(60, 600);
         const uint8_t* p = reinterpret_cast<const uint8_t*>(r.GetRunINFO());
@@ -497,7 +497,7 @@ TEST(MvqRuns, DragsterPartnersAndTexts) {
         EXPECT_STREQ(got.szNote, "Insert here your weather information comments.");
         m.mvq.m_descprova.nDistcode = 0;
         r.MostraCanaleVelocita();
-        EXPECT_EQ(m.mvq.m_pDescMisure[0].qwMantieniValori, 1u);
+        EXPECT_EQ(+m.mvq.m_pDescMisure[0].qwMantieniValori, 1u);
         m.mvq.m_descprova.nDistcode = 5;
         r.MostraCanaleVelocita();  // no reference: nothing
     }

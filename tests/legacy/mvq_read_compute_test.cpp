@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "MvqGestMathChan.h"
+#include "MvqMathChan.h"
 #include "MvqMisura.h"
 #include "MvqRun.h"
 #include "legacy_writer.h"
+#include "qel_strlcpy.h"
 #include "scratch_dir.h"
 #include "sensors_test_support.h"
 
@@ -99,7 +102,7 @@ TEST(MvqLetturaCalcolo, BuiltInsByLogger) {
             std::vector<std::string> want = {"Wheel", "Shaft", "RPM", "Engine"};
             want.insert(want.end(), c.added.begin(), c.added.end());
             EXPECT_EQ(l.Names(), want) << c.logger;
-            EXPECT_EQ(l.mvq.m_descprova.nMisureMatematiche, c.added.size()) << c.logger;
+            EXPECT_EQ(+l.mvq.m_descprova.nMisureMatematiche, c.added.size()) << c.logger;
             EXPECT_EQ(l.mvq.GetMisure()->GetCount(), want.size()) << c.logger;
         }
         // Below version 600 there is no logger code.
@@ -112,6 +115,10 @@ TEST(MvqLetturaCalcolo, BuiltInsByLogger) {
         Lettura l(s);
         ASSERT_EQ(l.Read(old), 1) << l.err;
         EXPECT_EQ(l.mvq.GetNMisure(), 4);
+        // The run the repairs built is in the list.
+        ASSERT_NE(l.mvq.GetRuns(), nullptr);
+        EXPECT_EQ(l.mvq.GetRuns()->GetCount(), 1u);
+        EXPECT_EQ(l.mvq.GetRuns()->GetRun(0)->GetUltimoGiro(), 1);
     });
 }
 
@@ -125,12 +132,58 @@ TEST(MvqLetturaCalcolo, BuiltInsBySettingsFiles) {
         EXPECT_EQ(l.Names(),
                   (std::vector<std::string>{"Wheel", "Shaft", "RPM", "Engine", "FlagFIA", "LimitFIA",
                                             "ValFIA", "IntegFIA", "Ctr30FIA", "Ctr100FIA", "FMI_Limiter"}));
-        for (int i = 4; i < 10; ++i) EXPECT_EQ(l.mvq.m_pDescMisure[i].nFrequenza, 5) << i;
-        EXPECT_EQ(l.mvq.m_pDescMisure[10].wTipoFunzioneMat, 12);
+        for (int i = 4; i < 10; ++i) EXPECT_EQ(+l.mvq.m_pDescMisure[i].nFrequenza, 5) << i;
+        EXPECT_EQ(+l.mvq.m_pDescMisure[10].wTipoFunzioneMat, 12);
         // The old compliance report is gone.
         struct stat st;
         EXPECT_NE(stat((l.app + "/FIA_comp_output.txt").c_str(), &st), 0);
         EXPECT_EQ(CMvq::FileApplicazione(l.app, "FIA.txt"), l.app + "/FIA.txt");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MvqLetturaCalcolo, EngineDefinitionsBecomeMeasures) {
+    sensors_test::InService(false, [](CSensori& s, CDBSensori&) {
+        ScratchDir dir;
+        const std::string app = dir.file("app"), path = dir.file("test.mvq");
+        mkdir(app.c_str(), 0755);
+        MvqRun r = File(0);
+        r.measures[0].Category(0);  // no speed but the definition's
+        r.header.nDistcode = -1;
+        ASSERT_TRUE(r.Save(path));
+        CMvqGestMathChan engine(*s.GetSistemaMisura(), app);
+        CPtrArrayMvqMathChan defs;
+        auto add = [&defs](const char* name, const char* formula, uint32_t inUse, uint16_t cat) {
+            MVQDESCMISMATH d;
+            d.dwInUso = inUse;
+            qel_strlcpy(d.szNome, name, sizeof d.szNome);
+            std::memset(d.szFormula, 0, sizeof d.szFormula);
+            qel_strlcpy(d.szFormula, formula, sizeof d.szFormula);
+            d.wCategoria = cat;
+            d.dwVelRiferimento = 1;
+            defs.AddNewElem(d);
+        };
+        add("Double", "Wheel * 2", 1, 3);
+        add("Unused", "Wheel", 0, 1);
+        add("Half", "Wheel / 2", 1, 1);
+        engine.AggiornaArrayCanali(&defs);
+        defs.DeleteAll();
+        CTipoVeicolo vehicle(0, 0);
+        CMvq m(app, vehicle, &s, &engine, -1);
+        int err = -1;
+        ASSERT_EQ(m.ReadMovaqFile(path, 1, 1, 0, &err, vehicle, CFileMvq::SPAZIO_NORMALE), 1) << err;
+        ASSERT_EQ(m.GetNMisure(), 6);
+        EXPECT_EQ(std::string(m.m_pDescMisure[4].szNome), "Double");
+        EXPECT_EQ(std::string(m.m_pDescMisure[5].szNome), "Half");
+        EXPECT_FLOAT_EQ(m.m_ppFloat[4][7], 2 * m.m_ppFloat[0][7]);
+        EXPECT_FLOAT_EQ(m.m_ppFloat[5][7], m.m_ppFloat[0][7] / 2);
+        // The speed definition is the reference and gives the curve.
+        EXPECT_EQ(m.Get_DescprovaDistcode(), 4);
+        EXPECT_TRUE(m.IsSpazioAvailable());
+        EXPECT_EQ(m.GetMisure()->GetCount(), 6u);
     });
 }
 
