@@ -109,10 +109,6 @@ std::string CMvqMisura::GetStringaUnitaFirmware() const {
     return Campo(m_pDesc->szUdm, sizeof m_pDesc->szUdm);
 }
 
-std::string CMvqMisura::UnitaCampo() const {
-    return std::string(m_pDesc->szUdm, sizeof m_pDesc->szUdm).c_str();
-}
-
 void CMvqMisura::RicavaStringaUnita() {
     m_strUnita = m_mvq.GetStringaUdm(m_idx);
     for (CMvqMisura* o : m_lista_misure)

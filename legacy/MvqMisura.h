@@ -89,7 +89,6 @@ class CMvqMisura {
   private:
     float GetParametro(int k, bool& a, bool& c, std::string& label, std::string& key) const;
     void Ricalcola();
-    std::string UnitaCampo() const;  // the unit field, terminated
     float Escursione() const;
 
     CMvq& m_mvq;
