@@ -341,7 +341,10 @@ TEST(MvqOpen, GpsCompanions) {
         open([&](int h) {
             EXPECT_GT(get_GPS_channels_count(h), 0);
             ASSERT_GT(get_GPS_raw_channels_count(h), 0);
-            EXPECT_EQ(RawCount(h), 10);
+            ASSERT_EQ(RawCount(h), 10);
+            std::vector<double> t(10), x(10);
+            ASSERT_EQ(get_GPS_raw_channel_samples(h, 0, t.data(), x.data(), 10), 10);
+            for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(x[i], k.fixes[i].ecefX / 100.0) << i;
             EXPECT_EQ(Find(Channels(h), "GPS Speed - HZT"), nullptr);
         });
         // With a track file too, only the stream counts.
@@ -363,6 +366,11 @@ TEST(MvqOpen, GpsCompanions) {
         }
         ASSERT_TRUE(short4.Save(dir.file("run.kzw")));
         open([&](int h) { EXPECT_EQ(RawCount(h), 4); });
+        // A record with another tag ends the reading.
+        KzwFile wrong = Gps(10);
+        wrong.wrongTagAt = 6;
+        ASSERT_TRUE(wrong.Save(dir.file("run.kzw")));
+        open([&](int h) { EXPECT_EQ(RawCount(h), 6); });
         // A lone track file: the speed channel in km/h, no trace.
         ASSERT_EQ(unlink(dir.file("run.kzw").c_str()), 0);
         open([&](int h) {
