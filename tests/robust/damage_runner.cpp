@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -126,9 +127,20 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     const std::string root = tmpl, data = root + "/data", work = root + "/work";
     mkdir(data.c_str(), 0700);
     mkdir(work.c_str(), 0700);
-    const std::string name = c.compressed ? "session.jvz" : "session.jvq";
+    const std::string name = !c.fileName.empty() ? c.fileName : c.compressed ? "session.jvz" : "session.jvq";
     const std::string path = data + "/" + name;
-    if (!fixture::WriteFile(path, c.bytes)) {
+    std::vector<std::string> expected = {name};
+    bool written = fixture::WriteFile(path, c.bytes);
+    for (const auto& f : c.beside) {
+        written = written && fixture::WriteFile(data + "/" + f.first, f.second);
+        expected.push_back(f.first);
+    }
+    for (const std::string& f : c.fifos) {
+        written = written && mkfifo((data + "/" + f).c_str(), 0600) == 0;
+        expected.push_back(f);
+    }
+    std::sort(expected.begin(), expected.end());
+    if (!written) {
         outcome.problems.push_back("cannot write the case");
         RemoveTree(root);
         return outcome;
@@ -207,8 +219,8 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     // Nothing may stay in the data folder but the file (and, for a .jvz, the
     // .jvq expanded beside it).
     const std::vector<std::string> left = ListFolder(data);
-    const bool clean = left == std::vector<std::string>{name} ||
-                       (c.compressed && left == std::vector<std::string>{"session.jvq", "session.jvz"});
+    const bool clean =
+        left == expected || (c.compressed && left == std::vector<std::string>{"session.jvq", "session.jvz"});
     if (!clean && !timedOut) {
         std::string names;
         for (const std::string& n : left) names += " " + n;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session_writer.h"
@@ -11,7 +12,10 @@
 struct DamageCase {
     std::string name;
     fixture::Bytes bytes;
-    bool compressed = false;  // written as a .jvz (bytes are the .jvz's)
+    bool compressed = false;    // written as a .jvz (bytes are the .jvz's)
+    std::string fileName = "";  // the file's name; empty: session.jvq or .jvz
+    std::vector<std::pair<std::string, fixture::Bytes>> beside = {};  // files written next to it
+    std::vector<std::string> fifos = {};                              // FIFOs made next to it
 };
 
 struct CaseOutcome {
