@@ -79,8 +79,8 @@ struct ST_PARGAR {
 struct ST_PARGAR2 {
     char szCampionato[LUNNOME];
     uint8_t res40[556];
-    char szTipoSede[LUNNOME];
-    uint8_t res636[28];
+    int32_t nCodiceSede;  // venue code
+    uint8_t res600[64];
 };
 
 // Logger information (versions 600 and 700).
@@ -218,7 +218,7 @@ static_assert(offsetof(ST_DESCPROVA2, wFunzioniPresenti) == 40, "functions prese
 static_assert(sizeof(ST_PARGAR) == 360, "ST_PARGAR");
 static_assert(offsetof(ST_PARGAR, szProva) == 120, "test name");
 static_assert(sizeof(ST_PARGAR2) == 664, "ST_PARGAR2");
-static_assert(offsetof(ST_PARGAR2, szTipoSede) == 596, "venue type");
+static_assert(offsetof(ST_PARGAR2, nCodiceSede) == 596, "venue code");
 static_assert(sizeof(ST_LOGGERINFO) == 132, "ST_LOGGERINFO");
 static_assert(offsetof(ST_LOGGERINFO, dwSerialeLogger) == 16, "serial");
 static_assert(sizeof(ST_OLDDESCMISURE) == 98, "ST_OLDDESCMISURE");
