@@ -15,7 +15,7 @@ bool ScriviTutto(const std::string& path, const std::string& text) {
     if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (f) f.close();
     if (f) return true;
-    qel::LogFormat(LOG_WARNING, "WARNING: the channel export could not be written\n");
+    qel::LogFormat(LOG_WARNING, "WARN:  channel export not written: %s\n", path.c_str());
     return false;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -493,8 +495,27 @@ TEST(ExportTCR, UnwritableTableIsFalse) {
     EXPECT_FALSE(b.runs->EsportaAsciiPerTcr());
     qel::SetLogHook(nullptr);
     ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_NE(g_log[0].find("WARNING"), std::string::npos);
+    EXPECT_EQ(g_log[0],
+              "WARN:  channel export not written: " + b.data.path() + "/missing/run.mvq.export.csv\n");
     EXPECT_TRUE(b.data.list().empty());
+}
+
+TEST(ExportTCR, NumbersInTheClassicLocale) {
+    std::locale comma;
+    try {
+        comma = std::locale("de_DE.utf8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no de_DE.utf8 locale";
+    }
+    const std::locale before = std::locale::global(comma);
+    Banco b;
+    WriteFile(b.app.file("Exporter.txt"), "ch=Engine\nfrq=50\n");
+    b.Carica(ProvaExport(2));
+    const bool ok = b.runs->EsportaAsciiPerTcr();
+    std::locale::global(before);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadFile(b.data.file("run.mvq.export.csv")),
+              Tabella({"Engine"}, {"rpm"}, {{"1000.5"}, {"1001.5"}}));
 }
 
 }  // namespace
