@@ -262,6 +262,31 @@ TEST(FlagFIA, LowSpeedAndOutputVariant) {
     }
 }
 
+TEST(FlagFIA, ScalingAndBoostSignal) {
+    struct Caso {
+        const char* lines;
+        float limit, value;
+    } cases[] = {
+        // 1.013 bar: the bar scaler gets 1.013, the mbar ones 1013.
+        {"BarometricPressure=1.013\npct_scaling=2\n", 1013, 1600},
+        {"BarometricPressure=1.013\npct_scaling=1\n", 1013.0f / 1010 * 1000, 1600},
+        {"BarometricPressure=1.013\n", 1003, 1600},
+        // The mean of both boost channels (the second one here 100), times the multiplier.
+        {"Pboost2nd=Throttle\npboost_mul_to_mbar=2\n", 1000, 1700},
+        // A multiplier that is no number keeps 1.
+        {"pboost_mul_to_mbar=x\n", 1000, 1600},
+    };
+    for (const Caso& c : cases) {
+        Banco b;
+        WriteFile(b.app.file("FIA.txt"), ImpostazioniFIR(c.lines));
+        WriteFile(b.app.file("max.txt"), kTabella);
+        b.Carica(ProvaFIA(Ripeti(3, 5000), Ripeti(3, 1600)));
+        EXPECT_TRUE(CalcolaFIA(b)) << c.lines;
+        for (float v : Canale(b, 1)) EXPECT_FLOAT_EQ(v, c.limit) << c.lines;
+        for (float v : Canale(b, 2)) EXPECT_FLOAT_EQ(v, c.value) << c.lines;
+    }
+}
+
 TEST(FlagFIA, LowCrossingsResetAfterThirtySecondsBelow500) {
     // 1 s samples: one high sample crosses 30 once; then the engine idles
     // below 500 rpm, but for one sample at 500 in the second case.
