@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ImpostazioniCalcolo.h"
 #include "Mvq.h"
 #include "MvqRecords.h"
 #include "TipoVeicolo.h"
+
+class CScaler;
+class CPBoostLimit;
 
 #pragma pack(push, 1)
 
@@ -156,9 +160,29 @@ class CMvqRun {
     bool CalcolaMisuraVelocitaFullScaleDragster(int) { return false; }
     bool CalcolaMisuraVelocitaJuniorDragster(int) { return false; }
     bool CalcolaMisuraAccelerazioneJuniorDragster(int) { return false; }
-    bool CalcolaMisuraFlagFIA(int, int, int, int, int, int) { return false; }
-    bool CalcolaMisuraLimiterFMI(int) { return false; }
-    bool EsportaAsciiPerTcr() { return false; }
+    // Boost compliance (MvqRunFIA.cpp), rev limiter (MvqRunFMI.cpp) and the
+    // channel export (MvqRunExport.cpp).
+    typedef ::SParamFilterFIA SParamFilterFIA;
+    typedef ::SOutputFilterFIA SOutputFilterFIA;
+    bool CalcolaMisuraFlagFIA(int flag, int limit, int val, int integ, int ctr30, int ctr100);
+    void EffettuaCalcoloFlagFIA_no_output(int flag, int limit, int val, int integ, int ctr30, int ctr100,
+                                          int rpm, int throttle, SParamFilterFIA const& params,
+                                          std::vector<float>& filtered, short period, CScaler& scaler,
+                                          CPBoostLimit& curve);
+    void EffettuaCalcoloFlagFIA_si_output(int flag, int limit, int val, int integ, int ctr30, int ctr100,
+                                          int rpm, int throttle, std::vector<SOutputFilterFIA>& outputs,
+                                          SParamFilterFIA const& params, std::vector<float>& filtered,
+                                          short period, CScaler& scaler, CPBoostLimit& curve);
+    bool CalcolaMisuraLimiterFMI(int measure);
+    bool EsportaAsciiPerTcr();
+    // The run's duration cut to the test's duration.
+    uint32_t DurataNellaProva() const;
+    // A record of a report of the application directory: the "Run" line and
+    // the text; dropped when the file cannot be opened.
+    void AccodaRapporto(const std::string& file, const std::string& text) const;
+    std::string NomePilota() const;
+    // A float in the default stream format of the classic locale.
+    static std::string TestoFloat(float v);
 
   private:
     void Set(unsigned offset, int pair, unsigned ms, unsigned tenths);

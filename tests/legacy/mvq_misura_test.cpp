@@ -447,10 +447,9 @@ TEST(MvqRuns, LapsOfEachRun) {
     EXPECT_EQ(r.GetIdxMisuraFromName("Speed"), 0u);
     EXPECT_EQ(r.GetIdxMisuraFromName("speed"), 0xFFFFFFFFu);
     EXPECT_FALSE(r.IsMostrato());
-    // The forwarding operations call every run; none computes yet.
+    // The forwarding operations call every run; the dragster ones compute
+    // nothing yet.
     EXPECT_FALSE(runs.CalcolaMisuraVelocitaJuniorDragster(0));
-    EXPECT_FALSE(runs.CalcolaMisuraFlagFIA(0, -1, -1, -1, -1, -1));
-    EXPECT_FALSE(runs.EsportaAsciiPerTcr());
 
     // Without run records: an empty list.
     m.mvq.m_descprova2.nRun = 0;

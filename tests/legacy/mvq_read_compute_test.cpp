@@ -134,9 +134,12 @@ TEST(MvqLetturaCalcolo, BuiltInsBySettingsFiles) {
                                             "ValFIA", "IntegFIA", "Ctr30FIA", "Ctr100FIA", "FMI_Limiter"}));
         for (int i = 4; i < 10; ++i) EXPECT_EQ(+l.mvq.m_pDescMisure[i].nFrequenza, 5) << i;
         EXPECT_EQ(+l.mvq.m_pDescMisure[10].wTipoFunzioneMat, 12);
-        // The old compliance report is gone.
-        struct stat st;
-        EXPECT_NE(stat((l.app + "/FIA_comp_output.txt").c_str(), &st), 0);
+        // The old compliance report is gone: the report holds this read's
+        // records (no section for the racer) alone.
+        const std::string report = ReadFile(l.app + "/FIA_comp_output.txt");
+        EXPECT_EQ(report.compare(0, 4, "Run "), 0) << report;
+        EXPECT_EQ(report.find("old"), std::string::npos) << report;
+        EXPECT_NE(report.find("No matching vehicle"), std::string::npos) << report;
         EXPECT_EQ(CMvq::FileApplicazione(l.app, "FIA.txt"), l.app + "/FIA.txt");
     });
 }
