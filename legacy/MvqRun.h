@@ -151,16 +151,31 @@ class CMvqRun {
     // Run distance; not computed yet.
     void CalcolaSpazio() {}
 
-    // Dragster, boost-compliance and limiter channels and the export: none
-    // is computed yet (false).
-    bool CalcolaMisuraVelocitaFullScaleDragster(int) { return false; }
-    bool CalcolaMisuraVelocitaJuniorDragster(int) { return false; }
-    bool CalcolaMisuraAccelerazioneJuniorDragster(int) { return false; }
+    // Boost-compliance and limiter channels and the export: none is
+    // computed yet (false).
     bool CalcolaMisuraFlagFIA(int, int, int, int, int, int) { return false; }
     bool CalcolaMisuraLimiterFMI(int) { return false; }
     bool EsportaAsciiPerTcr() { return false; }
 
+    // Dragster channels; false, nothing written, without a target or a
+    // rotation sensor.
+    bool CalcolaMisuraVelocitaFullScaleDragster(int measure);
+    bool CalcolaMisuraVelocitaJuniorDragster(int measure);
+    bool CalcolaMisuraAccelerazioneJuniorDragster(int measure);
+
   private:
+    // The dragster window: indices i0 .. i0 + n - 1 of both measures.
+    struct Dragster {
+        int sorgente = -1;
+        float* out = nullptr;
+        const float* src = nullptr;
+        unsigned q = 0;
+        uint32_t i0 = 0, n = 0;
+    };
+    bool FinestraDragster(int measure, Dragster& d) const;
+    // Gearing: lo and hi teeth, wheel circumference in mm (defaults 18, 80, 1524).
+    void Ingranaggi(uint32_t& lo, uint32_t& hi, int& wheel) const;
+
     void Set(unsigned offset, int pair, unsigned ms, unsigned tenths);
     void Testo(unsigned offset, unsigned size, const char* text);
 
