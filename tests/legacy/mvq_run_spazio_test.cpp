@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,6 +279,186 @@ TEST(MvqRunSpazio, PredictionWithTheDefaultReference) {
         ASSERT_EQ(r.GetNumCurvaVel(), 300u);
         EXPECT_GT(r.GetValCampioneETprediction(4000), 0.0f);
         EXPECT_EQ(r.GetValCampioneETprediction(d.dwETprevisto + 1), 0.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Reference "Speed" (20 ms), "RPM" (20 ms) and the given extra measures;
+// one lap of run 1 of n reference samples.
+struct Valori {
+    MvqRun f{600};
+    Model m;
+    std::unique_ptr<CMvqRuns> runs;
+    Valori(const std::vector<float>& speed, const std::vector<float>& rpm) {
+        mvq_test::FloatMeasure(f, "Speed", 1, 4, speed).Category(3);
+        mvq_test::FloatMeasure(f, "RPM", 2, 4, rpm);
+        f.header.nDistcode = 0;
+        f.Logger(1, 1);
+        f.Lap(20 * static_cast<uint32_t>(speed.size()), 1, 1);
+        f.Run(1);
+    }
+    CMvqRun& Run(CFileMvq::TipoCalcoloSpazio type = CFileMvq::SPAZIO_NORMALE) {
+        Load(m.mvq, f);
+        runs.reset(new CMvqRuns(m.mvq, m.vehicle, type));
+        return *runs->GetRun(0);
+    }
+};
+
+std::vector<float> Rampa(unsigned n, float a, float b) {
+    std::vector<float> v;
+    for (unsigned i = 0; i < n; ++i) v.push_back(a + b * static_cast<float>(i));
+    return v;
+}
+
+TEST(MvqRunValori, LaunchWindowsAndMaxima) {
+    struct Case {
+        unsigned off;
+        float rpm, egt, cht;  // launch fields
+    } cases[] = {
+        {250, 0, 0, 0},      // window [0, 0): nothing
+        {800, 12, 300, 7},   // [0, 500): samples 0 .. 24
+        {1300, 32, 300, 7},  // [300, 1000): samples 15 .. 49
+    };
+    for (const Case& c : cases) {
+        Valori v(std::vector<float>(60, 0.0f), Rampa(60, 0, 1));
+        mvq_test::FloatMeasure(v.f, "EGT", 3, 4, std::vector<float>(60, 200.0f));
+        mvq_test::FloatMeasure(v.f, "TEMP1", 4, 4, std::vector<float>(60, 300.0f));
+        mvq_test::FloatMeasure(v.f, "TEMP2", 5, 4, std::vector<float>(60, 7.0f));
+        CMvqRun& r = v.Run();
+        const unsigned off = c.off;
+        r.CalcolaValoriLaunch(std::max(off, 1000u) - 1000, std::max(off, 300u) - 300, 0);
+        const ST_RUNINFO_DRAG& d = *r.GetRunDrag();
+        EXPECT_EQ(d.fLaunchRpm, c.rpm) << off;
+        EXPECT_EQ(d.fLaunchEgt, c.egt) << off;
+        EXPECT_EQ(d.fLaunchCht, c.cht) << off;
+    }
+    Valori v(std::vector<float>(60, 0.0f), Rampa(60, 0, 1));
+    mvq_test::FloatMeasure(v.f, "CHT", 5, 4, std::vector<float>(60, -3.0f));
+    CMvqRun& r = v.Run();
+    r.GetRunDrag()->fLaunchRpm = 5.0f;  // a value already held stays
+    r.CalcolaValoriLaunch(0, 500, 0);
+    EXPECT_EQ(r.GetRunDrag()->fLaunchRpm, 5.0f);
+    r.CalcolaValoriMax(0, 500, 0);
+    EXPECT_EQ(r.GetRunDrag()->fMaxRpm, 24.0f);
+    EXPECT_EQ(r.GetRunDrag()->fMaxCht, 0.0f);   // every sample below 0
+    EXPECT_EQ(r.GetRunDrag()->fMaxEgt, 0.0f);   // no measure
+    r.CalcolaValoriMax(0, 0xFFFFFFFFu, 0);      // cut to the samples
+    EXPECT_EQ(r.GetRunDrag()->fMaxRpm, 24.0f);  // held
+}
+
+TEST(MvqRunValori, ShiftAndOneToOne) {
+    // 36000 km/h for the first 20 ms: 200 m at the second sample.
+    std::vector<float> speed(60, 1.0f);
+    speed[0] = 36000.0f;
+    std::vector<float> rpm(60, 5000.0f);
+    rpm[0] = 8000.0f, rpm[1] = 8200.0f, rpm[2] = 8100.0f, rpm[3] = 9000.0f;
+    Valori v(speed, rpm);
+    std::vector<float> shaft(120, 0.0f);
+    for (size_t i = 7; i < shaft.size(); ++i) shaft[i] = 6000.0f;
+    mvq_test::FloatMeasure(v.f, "SHAFT", 6, 5, shaft);  // 10 ms
+    CMvqRun& r = v.Run();
+    r.CalcolaSpazio();
+    ASSERT_GT(r.GetNumSpazio(), 2u);
+    const ST_RUNINFO_DRAG& d = *r.GetRunDrag();
+    r.CalcolaValoriShiftRpmJunior(0, 1000, 0, true);
+    EXPECT_EQ(d.fShiftRpm, 8200.0f);
+    EXPECT_FLOAT_EQ(d.fDistanzaShift, r.GetSpazioRun()[1]);
+    EXPECT_EQ(+d.dwShift, 20u);
+    EXPECT_EQ(+d.dwDecimi[10], 200u);
+    // Held values without force stay.
+    r.GetRunDrag()->fShiftRpm = 1.0f;
+    r.CalcolaValoriShiftRpmJunior(0, 1000, 0, false);
+    EXPECT_EQ(d.fShiftRpm, 1.0f);
+    // 1:1: SHAFT above RPM first at 80 ms (from 70 ms against 9000).
+    r.CalcolaValoriRpm121Junior(0, 1000, 0, true);
+    EXPECT_EQ(d.fRpm121, 5000.0f);
+    EXPECT_FLOAT_EQ(d.fDistanza121, r.GetValDistanzaMGTI(80));
+    EXPECT_EQ(+d.dwTempo121, 80u);
+    EXPECT_EQ(+d.dwDecimi[11], 800u);
+    // Never above within the window (and the scan ends with the samples).
+    r.CalcolaValoriRpm121Junior(0, 60, 0, true);
+    EXPECT_EQ(d.fRpm121, 0.0f);
+    EXPECT_EQ(+d.dwTempo121, 0u);
+    r.CalcolaValoriRpm121Junior(2000, 0xFFFFFFFFu, 0, true);
+    EXPECT_EQ(+d.dwTempo121, 0u);
+}
+
+TEST(MvqRunValori, ShiftNeverPastHundredTakesTheHighest) {
+    std::vector<float> rpm(60, 5000.0f);
+    rpm[0] = 8000.0f, rpm[1] = 8200.0f, rpm[2] = 8300.0f;
+    Valori v(std::vector<float>(60, 1.0f), rpm);
+    CMvqRun& r = v.Run();
+    r.CalcolaSpazio();
+    r.CalcolaValoriShiftRpmJunior(0, 60, 0, true);
+    EXPECT_EQ(r.GetRunDrag()->fShiftRpm, 8300.0f);
+    EXPECT_EQ(+r.GetRunDrag()->dwShift, 40u);
+}
+
+TEST(MvqRunValori, CarReaction) {
+    struct Case {
+        const char* name;
+        unsigned off;
+        bool dip;
+        unsigned want;  // 0xFFFFFFFF: unchanged
+    } cases[] = {
+        {"dip at 300 ms", 600, true, 300},
+        {"minimum at the start", 600, false, 500},
+        {"four points: no fit", 60, true, 0xFFFFFFFFu},
+        {"no offset", 0, true, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> rpm;
+        for (int i = 0; i < 60; ++i) {
+            const float t = static_cast<float>(20 * i);
+            rpm.push_back(c.dip ? 3000.0f + (t - 300.0f) * (t - 300.0f) / 10.0f : 3000.0f + t);
+        }
+        Valori v(std::vector<float>(60, 1.0f), rpm);
+        CMvqRun& r = v.Run();
+        r.GetRunDrag()->dwCarReaction = 0;
+        r.GetRunDrag()->dwDecimi[8] = 77;
+        r.CalcolaValoriCarReactionTime(c.off, 0);
+        const unsigned ms = c.want == 0xFFFFFFFFu ? 0 : c.want,
+                       tenths = c.want == 0xFFFFFFFFu ? 77 : 10 * c.want;
+        EXPECT_EQ(+r.GetRunDrag()->dwCarReaction, ms) << c.name;
+        EXPECT_EQ(+r.GetRunDrag()->dwDecimi[8], tenths) << c.name;
+    }
+}
+
+TEST(MvqRunValori, MarkersAndSavedReference) {
+    for (bool conUser : {false, true}) {
+        InScratch here(conUser);
+        Valori v(Rampa(300, 40, 4), Rampa(300, 0, 10));
+        v.f.Names("Car", "Track", "Driver", "Heat/1");
+        ST_RUNINFO_DRAG& rec = reinterpret_cast<ST_RUNINFO_DRAG&>(v.f.runs[0]);
+        Tempi(rec, 1000, 2000, 3000, 0, 0);
+        std::snprintf(rec.szNome, sizeof rec.szNome, "a/b\x01");
+        CMvqRun& r = v.Run(CFileMvq::OTTAVO_MIGLIO);
+        float z = 1, l = 1, a60 = 1, a330 = 1, a660 = 1;
+        // No curve yet: false, outputs 0.
+        EXPECT_FALSE(r.GetValMarkersMR(1, &z, &l, &a60, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(l, 0.0f);
+        EXPECT_FALSE(r.SalvaRunPerETprediction(660));
+        r.GetRunDrag()->dwOffsetLaunch = 100;
+        r.CalcolaSpazio();
+        EXPECT_TRUE(r.GetValMarkersMR(1, &z, &l, &a60, &a330, &a660, nullptr, nullptr));
+        EXPECT_EQ(z, 0.0f);
+        EXPECT_FLOAT_EQ(l, 50.0f);     // 100 ms
+        EXPECT_FLOAT_EQ(a60, 550.0f);  // 1100 ms
+        EXPECT_FLOAT_EQ(a660, 1550.0f);
+        // A requested split of no time.
+        float a1000 = 1;
+        EXPECT_FALSE(r.GetValMarkersMR(1, &z, &l, nullptr, nullptr, nullptr, &a1000, nullptr));
+        EXPECT_EQ(a1000, 0.0f);
+        const std::string before = conUser ? ReadFile("user/et_prediction/Default.etp") : "";
+        EXPECT_EQ(r.SalvaRunPerETprediction(660), conUser);
+        if (conUser) {
+            EXPECT_TRUE(Exists("user/et_prediction/Heat_1_a_b_.etp"));
+            EXPECT_EQ(ReadFile("user/et_prediction/Default.etp"), before);
+        }
+        EXPECT_FALSE(Exists("user/et_prediction/Heat"));
     }
 }
 
