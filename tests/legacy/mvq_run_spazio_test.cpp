@@ -147,7 +147,7 @@ TEST(MvqRunSpazio, WhichFitRecordsTheSegmentSpeed) {
         CMvqRun& r = *runs.GetRun(0);
         r.CalcolaSpazio();
         const float want = c.end ? 40.0f + 4.0f * static_cast<float>(c.end - 1) : 0.0f;
-        EXPECT_FLOAT_EQ(r.GetRunDrag()->fVelMaxSegmento, want) << c.type;
+        EXPECT_FLOAT_EQ(+r.GetRunDrag()->fVelMaxSegmento, want) << c.type;
         EXPECT_EQ(+r.GetRunDrag()->dwETprevisto, 0u) << c.type;
         ASSERT_EQ(r.GetNumSpazio(), 300u);
         if (c.type == CFileMvq::PIEDI_500) {
@@ -331,22 +331,22 @@ TEST(MvqRunValori, LaunchWindowsAndMaxima) {
         const unsigned off = c.off;
         r.CalcolaValoriLaunch(std::max(off, 1000u) - 1000, std::max(off, 300u) - 300, 0);
         const ST_RUNINFO_DRAG& d = *r.GetRunDrag();
-        EXPECT_EQ(d.fLaunchRpm, c.rpm) << off;
-        EXPECT_EQ(d.fLaunchEgt, c.egt) << off;
-        EXPECT_EQ(d.fLaunchCht, c.cht) << off;
+        EXPECT_EQ(+d.fLaunchRpm, c.rpm) << off;
+        EXPECT_EQ(+d.fLaunchEgt, c.egt) << off;
+        EXPECT_EQ(+d.fLaunchCht, c.cht) << off;
     }
     Valori v(std::vector<float>(60, 0.0f), Rampa(60, 0, 1));
     mvq_test::FloatMeasure(v.f, "CHT", 5, 4, std::vector<float>(60, -3.0f));
     CMvqRun& r = v.Run();
     r.GetRunDrag()->fLaunchRpm = 5.0f;  // a value already held stays
     r.CalcolaValoriLaunch(0, 500, 0);
-    EXPECT_EQ(r.GetRunDrag()->fLaunchRpm, 5.0f);
+    EXPECT_EQ(+r.GetRunDrag()->fLaunchRpm, 5.0f);
     r.CalcolaValoriMax(0, 500, 0);
-    EXPECT_EQ(r.GetRunDrag()->fMaxRpm, 24.0f);
-    EXPECT_EQ(r.GetRunDrag()->fMaxCht, 0.0f);   // every sample below 0
-    EXPECT_EQ(r.GetRunDrag()->fMaxEgt, 0.0f);   // no measure
-    r.CalcolaValoriMax(0, 0xFFFFFFFFu, 0);      // cut to the samples
-    EXPECT_EQ(r.GetRunDrag()->fMaxRpm, 24.0f);  // held
+    EXPECT_EQ(+r.GetRunDrag()->fMaxRpm, 24.0f);
+    EXPECT_EQ(+r.GetRunDrag()->fMaxCht, 0.0f);   // every sample below 0
+    EXPECT_EQ(+r.GetRunDrag()->fMaxEgt, 0.0f);   // no measure
+    r.CalcolaValoriMax(0, 0xFFFFFFFFu, 0);       // cut to the samples
+    EXPECT_EQ(+r.GetRunDrag()->fMaxRpm, 24.0f);  // held
 }
 
 TEST(MvqRunValori, ShiftAndOneToOne) {
@@ -364,23 +364,23 @@ TEST(MvqRunValori, ShiftAndOneToOne) {
     ASSERT_GT(r.GetNumSpazio(), 2u);
     const ST_RUNINFO_DRAG& d = *r.GetRunDrag();
     r.CalcolaValoriShiftRpmJunior(0, 1000, 0, true);
-    EXPECT_EQ(d.fShiftRpm, 8200.0f);
-    EXPECT_FLOAT_EQ(d.fDistanzaShift, r.GetSpazioRun()[1]);
+    EXPECT_EQ(+d.fShiftRpm, 8200.0f);
+    EXPECT_FLOAT_EQ(+d.fDistanzaShift, r.GetSpazioRun()[1]);
     EXPECT_EQ(+d.dwShift, 20u);
     EXPECT_EQ(+d.dwDecimi[10], 200u);
     // Held values without force stay.
     r.GetRunDrag()->fShiftRpm = 1.0f;
     r.CalcolaValoriShiftRpmJunior(0, 1000, 0, false);
-    EXPECT_EQ(d.fShiftRpm, 1.0f);
+    EXPECT_EQ(+d.fShiftRpm, 1.0f);
     // 1:1: SHAFT above RPM first at 80 ms (from 70 ms against 9000).
     r.CalcolaValoriRpm121Junior(0, 1000, 0, true);
-    EXPECT_EQ(d.fRpm121, 5000.0f);
-    EXPECT_FLOAT_EQ(d.fDistanza121, r.GetValDistanzaMGTI(80));
+    EXPECT_EQ(+d.fRpm121, 5000.0f);
+    EXPECT_FLOAT_EQ(+d.fDistanza121, r.GetValDistanzaMGTI(80));
     EXPECT_EQ(+d.dwTempo121, 80u);
     EXPECT_EQ(+d.dwDecimi[11], 800u);
     // Never above within the window (and the scan ends with the samples).
     r.CalcolaValoriRpm121Junior(0, 60, 0, true);
-    EXPECT_EQ(d.fRpm121, 0.0f);
+    EXPECT_EQ(+d.fRpm121, 0.0f);
     EXPECT_EQ(+d.dwTempo121, 0u);
     r.CalcolaValoriRpm121Junior(2000, 0xFFFFFFFFu, 0, true);
     EXPECT_EQ(+d.dwTempo121, 0u);
@@ -393,7 +393,7 @@ TEST(MvqRunValori, ShiftNeverPastHundredTakesTheHighest) {
     CMvqRun& r = v.Run();
     r.CalcolaSpazio();
     r.CalcolaValoriShiftRpmJunior(0, 60, 0, true);
-    EXPECT_EQ(r.GetRunDrag()->fShiftRpm, 8300.0f);
+    EXPECT_EQ(+r.GetRunDrag()->fShiftRpm, 8300.0f);
     EXPECT_EQ(+r.GetRunDrag()->dwShift, 40u);
 }
 
