@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -460,6 +461,29 @@ TEST(MvqRunValori, MarkersAndSavedReference) {
         }
         EXPECT_FALSE(Exists("user/et_prediction/Heat"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MvqRunSpazio, ManyRunsPrepareTheFolderOnce) {
+    InScratch here(true);
+    MvqRun f(600);
+    mvq_test::FloatMeasure(f, "Speed", 1, 4, std::vector<float>(400, 50.0f)).Category(3);
+    for (uint16_t n = 1; n <= 40; ++n) {
+        f.Lap(200, 1, n);
+        f.Run(n);
+    }
+    Model m;
+    Load(m.mvq, f);
+    const auto t0 = std::chrono::steady_clock::now();
+    CMvqRuns runs(m.mvq, m.vehicle, CFileMvq::OTTAVO_MIGLIO);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_EQ(runs.GetCount(), 40u);
+    EXPECT_LT(ms.count(), 1000);
+    EXPECT_TRUE(Exists("user/et_prediction/Default.etp"));
 }
 
 }  // namespace
