@@ -197,20 +197,21 @@ class CMvqRun {
                          float* at1000, float* at1320);
     float GetValCampioneETprediction(unsigned t) const;
     bool SalvaRunPerETprediction(int distance);
-
-    // Boost-compliance and limiter channels and the export: none is
-    // computed yet (false).
-    bool CalcolaMisuraFlagFIA(int, int, int, int, int, int) { return false; }
-    bool CalcolaMisuraLimiterFMI(int) { return false; }
-    bool EsportaAsciiPerTcr() { return false; }
-
     // Dragster channels; false, nothing written, without a target or a
     // rotation sensor.
     bool CalcolaMisuraVelocitaFullScaleDragster(int measure);
     bool CalcolaMisuraVelocitaJuniorDragster(int measure);
     bool CalcolaMisuraAccelerazioneJuniorDragster(int measure);
 
+    // Dragster, boost-compliance and limiter channels and the export: none
+    // is computed yet (false).
+    bool CalcolaMisuraFlagFIA(int, int, int, int, int, int) { return false; }
+    bool CalcolaMisuraLimiterFMI(int) { return false; }
+    bool EsportaAsciiPerTcr() { return false; }
+
   private:
+    void Set(unsigned offset, int pair, unsigned ms, unsigned tenths);
+    void Testo(unsigned offset, unsigned size, const char* text);
     // The dragster window: indices i0 .. i0 + n - 1 of both measures.
     struct Dragster {
         int sorgente = -1;
@@ -224,16 +225,13 @@ class CMvqRun {
     void Ingranaggi(uint32_t& lo, uint32_t& hi, int& wheel) const;
 
     // One split fit over working[first .. first + samples - 1]; refused
-    // (factor 1, *refused set) when the segment leaves the curve.
+    // (factor 1, *next = first) when the segment leaves the curve.
     float Fit(unsigned D, float divisor, unsigned T, float K, int withPrediction, const float* speeds,
               unsigned samples, unsigned first, unsigned* next, unsigned etBase);
     // The last physical measure of one of the names; -1 when none.
     int MisuraMotore(std::initializer_list<const char*> names) const;
     // Sample index range [a, b) of a window of a measure, cut to its samples.
     bool Finestra(int measure, unsigned tFrom, unsigned tTo, int lap, uint32_t& a, uint32_t& b) const;
-
-    void Set(unsigned offset, int pair, unsigned ms, unsigned tenths);
-    void Testo(unsigned offset, unsigned size, const char* text);
 
     CMvq& m_mvq;
     CFileMvq::TipoCalcoloSpazio m_tipo;

@@ -447,8 +447,7 @@ TEST(MvqRuns, LapsOfEachRun) {
     EXPECT_EQ(r.GetIdxMisuraFromName("Speed"), 0u);
     EXPECT_EQ(r.GetIdxMisuraFromName("speed"), 0xFFFFFFFFu);
     EXPECT_FALSE(r.IsMostrato());
-    // The forwarding operations call every run; without a rotation sensor
-    // or the channels still to build, false.
+    // The forwarding operations call every run; none computes yet.
     EXPECT_FALSE(runs.CalcolaMisuraVelocitaJuniorDragster(0));
     EXPECT_FALSE(runs.CalcolaMisuraFlagFIA(0, -1, -1, -1, -1, -1));
     EXPECT_FALSE(runs.EsportaAsciiPerTcr());
