@@ -112,6 +112,8 @@ void CMvqRun::ImpostaNoteSettingsDefault() {
 CMvqRuns::CMvqRuns(CMvq& model, CTipoVeicolo& vehicle, CFileMvq::TipoCalcoloSpazio type) : m_mvq(model) {
     // Only the run records the model holds.
     const int n = model.m_pRunInfo ? model.m_descprova2.nRun : 0;
+    // The prediction folder, once for all runs.
+    if (n > 0) CUtilETprediction::PreparaCartella();
     for (int i = 0; i < n; ++i)
         m_runs.push_back(new CMvqRun(model, vehicle, type, model.m_pRunInfo + i,
                                      model.m_pAggRun ? model.m_pAggRun + i : nullptr));

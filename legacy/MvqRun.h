@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Mvq.h"
 #include "MvqRecords.h"
 #include "TipoVeicolo.h"
+#include "UtilETprediction.h"
 
 class CScaler;
 class CPBoostLimit;
@@ -152,14 +154,59 @@ class CMvqRun {
     void ImpostaNoteReadingsDefault();
     void ImpostaNoteSettingsDefault();
 
-    // Run distance; not computed yet.
-    void CalcolaSpazio() {}
+    // Run distance: the run curve over the run's window, calibrated on the
+    // record's split times for the drag types, then the drag values, the
+    // predicted elapsed time and the launch offset of the next computation.
+    void CalcolaSpazio();
+    bool AllocaSpazio(unsigned n, float period);
+    void FreeSpazio();
+    int AllocCurvaVel(unsigned n);
+    void FreeCurvaVel();
+    // Distance at t ms after the run's start; 0 without a curve, the last
+    // element at or past its time.
+    float GetValDistanzaMGTI(unsigned t) const;
+    void CalcolaOffsetStartRun(int measure, float threshold);
+    void CalcolaOffsetStartRun();
+    // The split fits: the speed factor that puts the split distance at the
+    // split time; *next the index after the segment.
+    float CalcolaSpazioFinoA0060(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA0330(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA0660(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA1000(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA1320(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA0500(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                 unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA0150M(short period, int withPrediction, float* acc1, float* acc2, float* speeds,
+                                  unsigned samples, unsigned first, unsigned* next);
+    float CalcolaSpazioFinoA(short period, float* speeds, float target, float previous, unsigned splitTime,
+                             unsigned startTime, unsigned* next);
+    unsigned GetNumSpazio() const { return m_nSpazio; }
+    const float* GetSpazioRun() const { return m_pSpazioRun; }
+    const float* GetCurvaVel() const { return m_pCurvaVel; }
+    unsigned GetNumCurvaVel() const { return m_nCurvaVel; }
+    CUtilETprediction& GetETprediction() { return m_et; }
 
-    // Dragster, boost-compliance and limiter channels and the export: none
-    // is computed yet (false).
-    bool CalcolaMisuraVelocitaFullScaleDragster(int) { return false; }
-    bool CalcolaMisuraVelocitaJuniorDragster(int) { return false; }
-    bool CalcolaMisuraAccelerazioneJuniorDragster(int) { return false; }
+    // Drag values of the record from the engine measures.
+    void CalcolaValoriLaunch(unsigned tFrom, unsigned tTo, int lap);
+    void CalcolaValoriMax(unsigned tFrom, unsigned tTo, int lap);
+    void CalcolaValoriShiftRpmJunior(unsigned tFrom, unsigned tTo, int lap, bool force);
+    void CalcolaValoriRpm121Junior(unsigned tFrom, unsigned tTo, int lap, bool force);
+    void CalcolaValoriCarReactionTime(unsigned launchOffset, int lap);
+    bool GetValMarkersMR(int measure, float* zero, float* atLaunch, float* at60, float* at330, float* at660,
+                         float* at1000, float* at1320);
+    float GetValCampioneETprediction(unsigned t) const;
+    bool SalvaRunPerETprediction(int distance);
+    // Dragster channels; false, nothing written, without a target or a
+    // rotation sensor.
+    bool CalcolaMisuraVelocitaFullScaleDragster(int measure);
+    bool CalcolaMisuraVelocitaJuniorDragster(int measure);
+    bool CalcolaMisuraAccelerazioneJuniorDragster(int measure);
+
     // Boost compliance (MvqRunFIA.cpp), rev limiter (MvqRunFMI.cpp) and the
     // channel export (MvqRunExport.cpp).
     typedef ::SParamFilterFIA SParamFilterFIA;
@@ -187,6 +234,26 @@ class CMvqRun {
   private:
     void Set(unsigned offset, int pair, unsigned ms, unsigned tenths);
     void Testo(unsigned offset, unsigned size, const char* text);
+    // The dragster window: indices i0 .. i0 + n - 1 of both measures.
+    struct Dragster {
+        int sorgente = -1;
+        float* out = nullptr;
+        const float* src = nullptr;
+        unsigned q = 0;
+        uint32_t i0 = 0, n = 0;
+    };
+    bool FinestraDragster(int measure, Dragster& d) const;
+    // Gearing: lo and hi teeth, wheel circumference in mm (defaults 18, 80, 1524).
+    void Ingranaggi(uint32_t& lo, uint32_t& hi, int& wheel) const;
+
+    // One split fit over working[first .. first + samples - 1]; refused
+    // (factor 1, *next = first) when the segment leaves the curve.
+    float Fit(unsigned D, float divisor, unsigned T, float K, int withPrediction, const float* speeds,
+              unsigned samples, unsigned first, unsigned* next, unsigned etBase);
+    // The last physical measure of one of the names; -1 when none.
+    int MisuraMotore(std::initializer_list<const char*> names) const;
+    // Sample index range [a, b) of a window of a measure, cut to its samples.
+    bool Finestra(int measure, unsigned tFrom, unsigned tTo, int lap, uint32_t& a, uint32_t& b) const;
 
     CMvq& m_mvq;
     CFileMvq::TipoCalcoloSpazio m_tipo;
@@ -201,6 +268,11 @@ class CMvqRun {
     float* m_pSpazioRun = nullptr;
     float* m_pSpazioLavoro = nullptr;
     float* m_pCurvaVel = nullptr;
+    unsigned m_nSpazio = 0;
+    unsigned m_nCurvaVel = 0;
+    unsigned m_nPeriodo = 0;
+    unsigned m_nPrimo = 0;  // the run's first reference sample
+    CUtilETprediction m_et{false};
 };
 
 class CMvqRuns {
