@@ -17,7 +17,7 @@ using namespace fixture;
 namespace {
 
 // Drag view offsets of a run record used below.
-const size_t kRunName = 64, kComments = 104, kMaxRpm = 565, kShiftRpm = 1265, kRpm11 = 1273, kLaunchRpm = 581;
+const size_t kRunName = 64, kMaxRpm = 565, kShiftRpm = 1265, kRpm11 = 1273, kLaunchRpm = 581;
 
 // A small version-600 run of a drag logger: two measures, three laps of two
 // runs, two run records.
