@@ -1,6 +1,7 @@
 // Raw converter of bit-field channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -41,8 +42,8 @@ TEST(ChanConverter, ReadsTheStoredIntegerOfEachFormat) {
     };
     for (const Case& c : cases) {
         // One byte in front, so that the value lies at an odd address.
-        std::vector<u8> buf(1, 0x55);
-        buf.insert(buf.end(), c.bytes.begin(), c.bytes.end());
+        std::vector<u8> buf(1 + c.bytes.size(), 0x55);
+        std::copy(c.bytes.begin(), c.bytes.end(), buf.begin() + 1);
         const s_qel_canale d = Desc(c.fmt, static_cast<u32>(c.bytes.size()));
         CConverterMvq conv(&d, true);
         ASSERT_TRUE(conv.CanCallNoVerif()) << c.fmt;
