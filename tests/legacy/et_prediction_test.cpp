@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "UtilETprediction.h"
+#include "mvq_test_support.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -24,25 +25,7 @@ constexpr u32 kPrimaDiZero = CUtilETprediction::INDICE_PRIMA_DI_ZERO;
 const std::string kCartella = "user/et_prediction/";
 const std::string kDefault = "user/et_prediction/Default.etp";
 
-// A scratch current folder, with or without "user/"; the old one comes back.
-class InScratch {
-  public:
-    explicit InScratch(bool conUser) {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd");
-        m_old = cwd;
-        if (chdir(m_dir.path().c_str()) != 0) throw std::runtime_error("chdir");
-        if (conUser && mkdir("user", 0755) != 0) throw std::runtime_error("mkdir");
-    }
-    ~InScratch() {
-        if (chdir(m_old.c_str()) != 0) ADD_FAILURE() << "cannot restore the folder";
-    }
-    const ScratchDir& dir() const { return m_dir; }
-
-  private:
-    ScratchDir m_dir;
-    std::string m_old;
-};
+using mvq_test::InScratch;
 
 // Names in a folder (hidden ones too), sorted.
 std::vector<std::string> Nomi(const std::string& folder) {

@@ -25,24 +25,7 @@ using fixture::MvqRun;
 using mvq_test::Load;
 using mvq_test::Model;
 
-// A scratch current folder, with or without "user/".
-class InScratch {
-  public:
-    explicit InScratch(bool conUser) {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd");
-        m_old = cwd;
-        if (chdir(m_dir.path().c_str()) != 0) throw std::runtime_error("chdir");
-        if (conUser && mkdir("user", 0755) != 0) throw std::runtime_error("mkdir");
-    }
-    ~InScratch() {
-        if (chdir(m_old.c_str()) != 0) ADD_FAILURE() << "cannot restore the folder";
-    }
-
-  private:
-    ScratchDir m_dir;
-    std::string m_old;
-};
+using mvq_test::InScratch;
 
 // Reference "Speed" at 50 Hz (20 ms), speed 40 + 4 i; one lap of run 1
 // covering the samples; logger 1 (no launch search of its own).

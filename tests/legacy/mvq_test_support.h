@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Mvq.h"
 #include "TipoVeicolo.h"
 #include "legacy_writer.h"
+#include "scratch_dir.h"
 
 namespace mvq_test {
 
@@ -79,5 +84,27 @@ inline std::vector<float> Samples(const CMvq& m, int i) {
     const float* p = m.GetPointerToCampioniMisura(i);
     return std::vector<float>(p, p + m.m_pDescMisure[i].dwNumCampioni);
 }
+
+// A scratch current folder, with or without "user/"; the old one comes back.
+class InScratch {
+  public:
+    explicit InScratch(bool conUser) {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd");
+        m_old = cwd;
+        if (chdir(m_dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+        if (conUser && mkdir("user", 0755) != 0) throw std::runtime_error("mkdir");
+    }
+    ~InScratch() {
+        if (chdir(m_old.c_str()) != 0) ADD_FAILURE() << "cannot restore the folder";
+    }
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
+    const ScratchDir& dir() const { return m_dir; }
+
+  private:
+    ScratchDir m_dir;
+    std::string m_old;
+};
 
 }  // namespace mvq_test
