@@ -118,6 +118,16 @@ TEST(MvqDragOpen, JuniorSpeedAndAcceleration) {
             ASSERT_EQ(s->v.size(), 10u);
             for (double v : s->v) EXPECT_NEAR(v, c.want, 1e-3);
         }
+        // Without its own "Speed" the reader adds one, over the same formula.
+        {
+            MvqRun r = Junior(std::vector<float>(10, 6000.0f), 10, {1}, 1000);
+            r.measures.pop_back();
+            const std::vector<Channel> cs = Open(r);
+            const Channel* s = Find(cs, "Speed");
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(s->v.size(), 10u);
+            for (double v : s->v) EXPECT_NEAR(v, 123.444, 1e-3);
+        }
         // Rising by 100 rpm a sample: the acceleration, smoothed, equals the
         // step away from the edges; the first sample is 0.
         std::vector<float> rpm;
