@@ -16,40 +16,19 @@
 
 #include "UtilETprediction.h"
 #include "mvq_test_support.h"
+#include "etp_test_support.h"
 #include "scratch_dir.h"
 
 namespace {
 
+using etp_test::Nomi;
+using etp_test::Righe;
 using Dati = CUtilETprediction::DATIPERCALCOLOET;
 constexpr u32 kPrimaDiZero = CUtilETprediction::INDICE_PRIMA_DI_ZERO;
 const std::string kCartella = "user/et_prediction/";
 const std::string kDefault = "user/et_prediction/Default.etp";
 
 using mvq_test::InScratch;
-
-// Names in a folder (hidden ones too), sorted.
-std::vector<std::string> Nomi(const std::string& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<std::string> Righe(const std::string& text) {
-    std::vector<std::string> out;
-    std::string riga;
-    for (char c : text) {
-        if (c == '\n') {
-            out.push_back(riga);
-            riga.clear();
-        } else {
-            riga.push_back(c);
-        }
-    }
-    if (!riga.empty()) out.push_back(riga);
-    return out;
-}
 
 struct Riga {
     long n;
@@ -169,17 +148,7 @@ TEST(ETpredictionFolder, DefaultCurveRowsAndProperties) {
     EXPECT_EQ(testo.back(), '\n');
     const std::vector<std::string> righe = Righe(testo);
     ASSERT_EQ(righe.size(), 213u);
-    const struct {
-        unsigned n;
-        const char* riga;
-    } fisse[] = {
-        {0, "0\t58.750\t23.604\t0.000"},      {1, "1\t60.536\t24.025\t0.017"},
-        {2, "2\t62.293\t24.272\t0.027"},      {50, "50\t164.885\t33.841\t0.407"},
-        {100, "100\t299.925\t40.245\t0.661"}, {150, "150\t453.217\t44.786\t0.842"},
-        {210, "210\t654.976\t48.575\t0.992"}, {211, "211\t658.475\t48.669\t0.996"},
-        {212, "212\t661.963\t48.768\t1.000"},
-    };
-    for (const auto& f : fisse) EXPECT_EQ(righe[f.n], f.riga);
+    for (const auto& f : etp_test::kRigheFisse) EXPECT_EQ(righe[f.n], f.riga);
     double passoMin = 1e9, passoMax = 0;
     for (size_t i = 0; i < righe.size(); ++i) {
         const std::string& r = righe[i];
@@ -223,34 +192,14 @@ TEST(ETpredictionFolder, DefaultCurveRowsAndProperties) {
 }
 
 TEST(ETpredictionFolder, AnythingAtTheDefaultNameStaysUntouched) {
-    enum Tipo { FILE_, LINK_A_FILE, LINK_ROTTO };
-    const struct {
-        const char* name;
-        Tipo tipo;
-    } cases[] = {{"a file", FILE_}, {"a link to a file", LINK_A_FILE}, {"a dangling link", LINK_ROTTO}};
-    for (const auto& c : cases) {
+    for (const auto& c : etp_test::kCasiAlNome) {
         SCOPED_TRACE(c.name);
         InScratch s(true);
-        ASSERT_EQ(mkdir("user/et_prediction", 0755), 0);
         const std::string altro = s.dir().file("altro.txt");
-        if (c.tipo == FILE_) WriteFile(kDefault, "mine\n");
-        if (c.tipo == LINK_A_FILE) WriteFile(altro, "mine\n");
-        if (c.tipo != FILE_) {
-            ASSERT_EQ(symlink(altro.c_str(), kDefault.c_str()), 0);
-        }
+        etp_test::MettiAlNome(c.tipo, altro);
         CUtilETprediction p;
         p.WriteDefaultFile();
-        EXPECT_EQ(Nomi(kCartella), std::vector<std::string>{"Default.etp"});
-        if (c.tipo == FILE_) {
-            EXPECT_FALSE(IsSymlink(kDefault));
-            EXPECT_EQ(ReadFile(kDefault), "mine\n");
-        } else {
-            EXPECT_TRUE(IsSymlink(kDefault));
-            EXPECT_EQ(Exists(altro), c.tipo == LINK_A_FILE);
-            if (c.tipo == LINK_A_FILE) {
-                EXPECT_EQ(ReadFile(altro), "mine\n");
-            }
-        }
+        etp_test::VerificaIntatto(c.tipo, altro);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "WrapperInfoident2G.h"
 #include "Telvano.h"
 #include "legacy_writer.h"
+#include "mvq_test_support.h"
 #include "scratch_dir.h"
 #include "sensors_test_support.h"
 
@@ -82,40 +83,10 @@ MvqRun Basic(uint16_t version) {
     return r;
 }
 
-struct Channel {
-    std::string name, units;
-    std::vector<double> t, v;
-};
-
-std::vector<Channel> Channels(int h) {
-    std::vector<Channel> out;
-    const int n = get_channels_count(h);
-    for (int i = 0; i < n; ++i) {
-        Channel c;
-        c.name = get_channel_name(h, i);
-        c.units = get_channel_units(h, i);
-        const int k = get_channel_samples_count(h, i);
-        c.t.resize(k > 0 ? k : 0);
-        c.v.resize(c.t.size());
-        if (k > 0) {
-            EXPECT_EQ(get_channel_samples(h, i, c.t.data(), c.v.data(), k), k);
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
-const Channel* Find(const std::vector<Channel>& cs, const std::string& name) {
-    for (const Channel& c : cs)
-        if (c.name == name) return &c;
-    return nullptr;
-}
-
-std::vector<std::string> Names(const std::vector<Channel>& cs) {
-    std::vector<std::string> out;
-    for (const Channel& c : cs) out.push_back(c.name);
-    return out;
-}
+using mvq_test::Channel;
+using mvq_test::Channels;
+using mvq_test::Find;
+using mvq_test::Names;
 
 // Runs body in a child process whose current folder holds the display-unit
 // settings, with a scratch folder for the files.

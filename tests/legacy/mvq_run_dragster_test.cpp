@@ -14,23 +14,10 @@
 namespace {
 
 using fixture::MvqRun;
+using mvq_test::Dragster;
 using mvq_test::Load;
 using mvq_test::Model;
 using mvq_test::Samples;
-
-// Source "RPM" (sensor 77, 10 Hz) and a 10 Hz math target of 'target'
-// samples; laps of 'lapMs' each, the given run numbers.
-MvqRun Dragster(const std::vector<float>& rpm, uint32_t target, const std::vector<uint16_t>& laps,
-                uint32_t lapMs) {
-    MvqRun r(600);
-    mvq_test::FloatMeasure(r, "Other", 1, 2, std::vector<float>(rpm.size(), 7.0f));
-    mvq_test::FloatMeasure(r, "RPM", 77, 2, rpm).rec.fParametri[0] = 4.0f;
-    r.Math("Speed", "", 2, target).Floats(std::vector<float>(target, -1.0f));
-    for (uint16_t n : laps) r.Lap(lapMs, 1, n);
-    r.Run(1);
-    if (std::find(laps.begin(), laps.end(), 2) != laps.end()) r.Run(2);
-    return r;
-}
 
 ST_RUNINFO_DRAG& Drag(CMvq& m, int i) {
     return reinterpret_cast<ST_RUNINFO_DRAG&>(m.m_pRunInfo[i]);

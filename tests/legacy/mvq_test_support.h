@@ -1,13 +1,15 @@
-// Helpers of the run file model tests: a model over no sensor service, and
-// the records and samples of a writer's run loaded into it as a read leaves
-// them before the measures are computed.
+// Helpers of the run file model tests: a model over no sensor service, the
+// records and samples of a writer's run loaded into it as a read leaves
+// them before the measures are computed, a dragster run, and the channels of
+// a file opened through the C interface.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Mvq.h"
+#include "Telvano.h"
 #include "TipoVeicolo.h"
 #include "legacy_writer.h"
 #include "scratch_dir.h"
@@ -106,5 +109,56 @@ class InScratch {
     ScratchDir m_dir;
     std::string m_old;
 };
+
+// Source "RPM" (sensor 77, 10 Hz) and a 10 Hz math target of 'target'
+// samples; laps of 'lapMs' each, the given run numbers.
+inline fixture::MvqRun Dragster(const std::vector<float>& rpm, uint32_t target,
+                                const std::vector<uint16_t>& laps, uint32_t lapMs) {
+    fixture::MvqRun r(600);
+    FloatMeasure(r, "Other", 1, 2, std::vector<float>(rpm.size(), 7.0f));
+    FloatMeasure(r, "RPM", 77, 2, rpm).rec.fParametri[0] = 4.0f;
+    r.Math("Speed", "", 2, target).Floats(std::vector<float>(target, -1.0f));
+    for (uint16_t n : laps) r.Lap(lapMs, 1, n);
+    r.Run(1);
+    if (std::find(laps.begin(), laps.end(), 2) != laps.end()) r.Run(2);
+    return r;
+}
+
+// A channel of a file opened through the C interface.
+struct Channel {
+    std::string name, units;
+    std::vector<double> t, v;
+};
+
+// The channels of an open file, with their samples.
+inline std::vector<Channel> Channels(int h) {
+    std::vector<Channel> out;
+    const int n = get_channels_count(h);
+    for (int i = 0; i < n; ++i) {
+        Channel c;
+        c.name = get_channel_name(h, i);
+        c.units = get_channel_units(h, i);
+        const int k = get_channel_samples_count(h, i);
+        c.t.resize(k > 0 ? k : 0);
+        c.v.resize(c.t.size());
+        if (k > 0) {
+            EXPECT_EQ(get_channel_samples(h, i, c.t.data(), c.v.data(), k), k);
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+inline const Channel* Find(const std::vector<Channel>& cs, const std::string& name) {
+    for (const Channel& c : cs)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+inline std::vector<std::string> Names(const std::vector<Channel>& cs) {
+    std::vector<std::string> out;
+    for (const Channel& c : cs) out.push_back(c.name);
+    return out;
+}
 
 }  // namespace mvq_test
