@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "UtilETprediction.h"
 #include "mvq_test_support.h"
+#include "pause_counter.h"
 #include "etp_test_support.h"
 #include "scratch_dir.h"
 
@@ -126,16 +126,16 @@ TEST(ETpredictionFolder, FolderWorkOnlyWhenNeeded) {
         EXPECT_FALSE(Exists("user/et_prediction"));
         CUtilETprediction::PreparaCartella();
         EXPECT_EQ(Nomi(kCartella), std::vector<std::string>{"Default.etp"});
-        const auto t0 = std::chrono::steady_clock::now();
+        // A folder-making call pauses: with the folder there, none does.
+        const unsigned before = pause_test::Pauses();
         for (int i = 0; i < 20; ++i) CUtilETprediction p;
-        // A folder-making call pauses 100 ms: twenty would take 2 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_EQ(pause_test::Pauses(), before);
     }
     {
         InScratch s(false);
-        const auto t0 = std::chrono::steady_clock::now();
+        const unsigned before = pause_test::Pauses();
         for (int i = 0; i < 20; ++i) CUtilETprediction p;
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_EQ(pause_test::Pauses(), before);
         EXPECT_TRUE(s.dir().list().empty());
     }
 }

@@ -2,12 +2,10 @@
 // channels of the runs, and the prediction folder the opening prepares, in a
 // scratch current folder with and without "user/".
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -17,16 +15,9 @@
 #include "etp_test_support.h"
 #include "legacy_writer.h"
 #include "mvq_test_support.h"
+#include "pause_counter.h"
 #include "scratch_dir.h"
 #include "sensors_test_support.h"
-
-// Every pause of the process, counted; it still pauses.
-static std::atomic<unsigned> g_pause{0};
-extern "C" int usleep(useconds_t us) {
-    ++g_pause;
-    timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    return nanosleep(&t, nullptr);
-}
 
 namespace {
 
@@ -221,9 +212,9 @@ TEST(MvqDragOpen, ManyRunsPrepareTheFolderOnce) {
         SCOPED_TRACE(conUser);
         for (uint16_t runs : {1, 2, 40}) {
             InFolder(conUser, [&](const ScratchDir& dir) {
-                const unsigned before = g_pause;
+                const unsigned before = pause_test::Pauses();
                 const std::vector<Channel> cs = Open(OfRuns(runs));
-                EXPECT_EQ(g_pause - before, conUser ? 1u : 0u) << runs;
+                EXPECT_EQ(pause_test::Pauses() - before, conUser ? 1u : 0u) << runs;
                 // Every run's window computed.
                 const Channel* s = Find(cs, "Speed");
                 ASSERT_NE(s, nullptr);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -16,6 +15,7 @@
 
 #include "MvqRun.h"
 #include "mvq_test_support.h"
+#include "pause_counter.h"
 #include "scratch_dir.h"
 #include "user-units-of-measure-manager.h"
 
@@ -460,12 +460,10 @@ TEST(MvqRunSpazio, ManyRunsPrepareTheFolderOnce) {
     }
     Model m;
     Load(m.mvq, f);
-    const auto t0 = std::chrono::steady_clock::now();
+    const unsigned before = pause_test::Pauses();
     CMvqRuns runs(m.mvq, m.vehicle, CFileMvq::OTTAVO_MIGLIO);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     EXPECT_EQ(runs.GetCount(), 40u);
-    EXPECT_LT(ms.count(), 1000);
+    EXPECT_EQ(pause_test::Pauses() - before, 1u);  // the folder made once
     EXPECT_TRUE(Exists("user/et_prediction/Default.etp"));
 }
 
