@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "FileImpostazioni.h"
 #include "Mvq.h"
 #include "MvqConversioni.h"
 #include "MvqLettura.h"
@@ -78,7 +79,7 @@ bool Nuovo(T*& p, size_t n) {
 }  // namespace
 
 std::string CMvq::FileApplicazione(const std::string& dir, const std::string& name) {
-    return dir + "/" + name;
+    return PercorsoCartellaApp(dir, name);
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,12 @@ void CMvqMathParser::Registra(RISULT_CALCOLO_t code, u16 position) {
     m_posRegistrata = position;
 }
 
+bool CMvqMathParser::Errore(RISULT_CALCOLO_t& code, u16& position, RISULT_CALCOLO_t which) const {
+    code = which;
+    position = m_corrente;
+    return false;
+}
+
 bool CMvqMathParser::Parse(RISULT_CALCOLO_t& code, u16& position) {
     const u64 n = m_tokenizer.GetTokenCount();
     if (n < 2) {
@@ -39,9 +45,7 @@ bool CMvqMathParser::Parse(RISULT_CALCOLO_t& code, u16& position) {
     u16 pos = 0;
     const bool ok = ParseExpression(c, pos, false);
     if (m_traboccato) {
-        code = RC_MEMORIA;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_MEMORIA);
     }
     if (!ok) {
         code = RC_ERRORE_GENERALE;
@@ -61,9 +65,7 @@ bool CMvqMathParser::Parse(RISULT_CALCOLO_t& code, u16& position) {
 bool CMvqMathParser::ParseExpression(RISULT_CALCOLO_t& code, u16& position, bool single) {
     const TOKEN* t = Corrente();
     if (t == nullptr) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     const bool meno = t->Is(OP_MINUS);
     if (meno) ++m_corrente;
@@ -76,9 +78,7 @@ bool CMvqMathParser::ParseExpression(RISULT_CALCOLO_t& code, u16& position, bool
     do {
         t = Corrente();
         if (t == nullptr) {
-            code = RC_ERRORE_GENERALE;
-            position = m_corrente;
-            return false;
+            return Errore(code, position, RC_ERRORE_GENERALE);
         }
         if (t->Is(OP_PLUS) || t->Is(OP_MINUS)) {
             const char op = t->Is(OP_PLUS) ? IC_ADD : IC_SUB;
@@ -93,9 +93,7 @@ bool CMvqMathParser::ParseExpression(RISULT_CALCOLO_t& code, u16& position, bool
 
 bool CMvqMathParser::ParseTerm(RISULT_CALCOLO_t& code, u16& position, bool single) {
     if (Corrente() == nullptr) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     if (!ParseFactor(code, position, false)) return false;
     if (single || m_corrente == m_nTokens) return true;
@@ -103,9 +101,7 @@ bool CMvqMathParser::ParseTerm(RISULT_CALCOLO_t& code, u16& position, bool singl
     do {
         t = Corrente();
         if (t == nullptr) {
-            code = RC_ERRORE_GENERALE;
-            position = m_corrente;
-            return false;
+            return Errore(code, position, RC_ERRORE_GENERALE);
         }
         if (t->Is(OP_TIMES) || t->Is(OP_DIVIDE)) {
             const char op = t->Is(OP_TIMES) ? IC_MUL : IC_DIV;
@@ -121,9 +117,7 @@ bool CMvqMathParser::ParseTerm(RISULT_CALCOLO_t& code, u16& position, bool singl
 bool CMvqMathParser::ParseFactor(RISULT_CALCOLO_t& code, u16& position, bool noPower) {
     const TOKEN* t = Corrente();
     if (t == nullptr) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     switch (t->m_type) {
         case TT_DELIMITER:
@@ -132,9 +126,7 @@ bool CMvqMathParser::ParseFactor(RISULT_CALCOLO_t& code, u16& position, bool noP
                 if (!ParseExpression(code, position, false)) return false;
                 t = Corrente();
                 if (t == nullptr) {
-                    code = RC_ERRORE_GENERALE;
-                    position = m_corrente;
-                    return false;
+                    return Errore(code, position, RC_ERRORE_GENERALE);
                 }
                 if (t->Is(DL_CLOSE))
                     ++m_corrente;
@@ -175,9 +167,7 @@ bool CMvqMathParser::ParseFactor(RISULT_CALCOLO_t& code, u16& position, bool noP
     do {
         t = Corrente();
         if (t == nullptr) {
-            code = RC_ERRORE_GENERALE;
-            position = m_corrente;
-            return false;
+            return Errore(code, position, RC_ERRORE_GENERALE);
         }
         if (t->Is(OP_POWER)) {
             ++m_corrente;
@@ -192,18 +182,14 @@ bool CMvqMathParser::ParseFactor(RISULT_CALCOLO_t& code, u16& position, bool noP
 bool CMvqMathParser::ParseFunction(RISULT_CALCOLO_t& code, u16& position) {
     const TOKEN* t = Corrente();
     if (t == nullptr || t->m_type != TT_FUNCTION) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     const unsigned n = t->m_nParametri;
     const u32 istruzione = t->GetInstructionCode();
     ++m_corrente;
     t = Corrente();
     if (t == nullptr) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     if (!t->Is(DL_OPEN)) Registra(RC_MANCA_PARENTESI_CHIUSA, m_corrente);
     ++m_corrente;
@@ -215,9 +201,7 @@ bool CMvqMathParser::ParseFunction(RISULT_CALCOLO_t& code, u16& position) {
         if (n > 1 && i != n - 1) {
             t = Corrente();
             if (t == nullptr) {
-                code = RC_ERRORE_GENERALE;
-                position = m_corrente;
-                return false;
+                return Errore(code, position, RC_ERRORE_GENERALE);
             }
             if (t->Is(DL_COMMA))
                 ++m_corrente;
@@ -227,9 +211,7 @@ bool CMvqMathParser::ParseFunction(RISULT_CALCOLO_t& code, u16& position) {
     }
     t = Corrente();
     if (t == nullptr) {
-        code = RC_ERRORE_GENERALE;
-        position = m_corrente;
-        return false;
+        return Errore(code, position, RC_ERRORE_GENERALE);
     }
     if (!t->Is(DL_CLOSE)) Registra(RC_MANCA_CHIUSURA_ESPRESSIONE, m_corrente);
     ++m_corrente;

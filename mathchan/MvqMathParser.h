@@ -85,6 +85,8 @@ class CMvqMathParser {
     u32 GetLenCodice() const { return m_lenCodice; }
 
   private:
+    // Sets the result code and the current token as its position; false.
+    bool Errore(RISULT_CALCOLO_t& code, u16& position, RISULT_CALCOLO_t which) const;
     bool Scrivi(const void* bytes, u32 n);
     void Registra(RISULT_CALCOLO_t code, u16 position);
     TOKEN* Corrente() const;
