@@ -20,12 +20,6 @@ namespace {
 
 using fixture::Bytes;
 
-// A hang ends the test process instead of the run.
-struct AlarmGuard {
-    AlarmGuard() { alarm(30); }
-    ~AlarmGuard() { alarm(0); }
-};
-
 // A target parser of the kind that reads the companion of its run file.
 class TargetParser : public CParser {
   public:
@@ -353,16 +347,7 @@ TEST(HztFile, SolutionReaderKeepsTheLoggerTimes) {
 // Something other than a regular file by the companion's name: not present,
 // and read as nothing at once.
 TEST(GpsCompanion, OnlyRegularFilesArePresentAndEveryOtherKindAnswersAtOnce) {
-    struct Kind {
-        const char* what;
-        int (*make)(const std::string& path);
-    };
-    const std::vector<Kind> kinds = {
-        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
-        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700); }},
-        {"a link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }},
-    };
-    for (const Kind& k : kinds) {
+    for (const NonRegularKind& k : NonRegularKinds()) {
         SCOPED_TRACE(k.what);
         ScratchDir d;
         const std::string run = d.file("run.mvq");

@@ -50,15 +50,6 @@ const char* const kMax = "3000=1\n9000=1\n";
 const char* const kLimiter = "{\nid=77\nlimiter=9000\npts_number=4\nthreshold=2000\n}\n";
 const char* const kExporter = "ch=Throttle\nch=Engine\nfrq=100\n";
 
-std::string ConCRLF(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // A scratch folder holding the application folder with a copy of the host,
 // the data folder with the run file and an empty current folder.
 struct Banco {
@@ -132,7 +123,7 @@ TEST(SettingsEndToEnd, ChannelsReportsAndExport) {
         Banco b;
         const std::pair<const char*, const char*> files[] = {
             {"FIA.txt", kFIA}, {"max.txt", kMax}, {"FMI-limiter.txt", kLimiter}, {"Exporter.txt", kExporter}};
-        for (const auto& f : files) WriteFile(b.app + "/" + f.first, crlf ? ConCRLF(f.second) : f.second);
+        for (const auto& f : files) WriteFile(b.app + "/" + f.first, crlf ? WithCrLf(f.second) : f.second);
         const std::map<std::string, std::vector<double>> cs = b.Apri();
         // Per run: the limit 1000 mbar, 10 ms of excess each sample; the
         // integral crosses 30 at once and 100 at the second sample.
@@ -164,7 +155,7 @@ TEST(SettingsEndToEnd, ChannelsReportsAndExport) {
         for (uint16_t e : kEngine) table += "90, " + std::to_string(e) + ", \n";
         EXPECT_EQ(ReadFile(b.run + ".export.csv"), table);
         // The settings read as they stand, nothing else written.
-        EXPECT_EQ(ReadFile(b.app + "/FMI-limiter.txt"), crlf ? ConCRLF(kLimiter) : kLimiter);
+        EXPECT_EQ(ReadFile(b.app + "/FMI-limiter.txt"), crlf ? WithCrLf(kLimiter) : kLimiter);
         EXPECT_EQ(Banco::Elenco(b.app),
                   (std::vector<std::string>{"Exporter.txt", "FIA.txt", "FIA_comp_output.txt",
                                             "FMI-limiter.txt", "FMI-output.txt", "host", "max.txt"}));

@@ -96,12 +96,6 @@ std::pair<int, std::string> Read(Kind kind, const char* text, const std::string&
     }
 }
 
-std::string WithCrLf(const std::string& s) {
-    std::string out;
-    for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
 struct SCase {
     const char* name;
     Kind kind;

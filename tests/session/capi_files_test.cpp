@@ -53,12 +53,6 @@ std::vector<double> Samples(int h) {
     return t;
 }
 
-// The test process ends (SIGALRM) when a call blocks.
-struct AlarmGuard {
-    AlarmGuard() { alarm(30); }
-    ~AlarmGuard() { alarm(0); }
-};
-
 // Sets TMPDIR for the scope.
 struct TmpDirGuard {
     explicit TmpDirGuard(const std::string& dir) {
@@ -96,21 +90,12 @@ int InChild(const std::function<int()>& body) {
 // rejects, the compressed file as one that cannot be expanded), nothing left
 // beside it or in the temporary folder.
 TEST(FilesRead, OnlyRegularFilesAreReadAndEveryOtherKindAnswersAtOnce) {
-    struct Kind {
-        const char* what;
-        int (*make)(const std::string& path);
-    };
-    const std::vector<Kind> kinds = {
-        {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
-        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700); }},
-        {"a link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }},
-    };
     struct File {
         const char* name;
         int expected;
     };
     const std::vector<File> files = {{"run.jvq", 0}, {"run.jvz", -2}};
-    for (const Kind& k : kinds) {
+    for (const NonRegularKind& k : NonRegularKinds()) {
         for (const File& f : files) {
             SCOPED_TRACE(std::string(k.what) + " named " + f.name);
             ScratchDir d, tmp;
