@@ -324,10 +324,11 @@ void CMvq::Statistiche(int i) {
 }
 
 void CMvq::AggiornaFattoreVelocita() {
-    IUserUnitOfMeasureManager& m = m_pSensori && m_pSensori->GetSistemaMisura()
-                                       ? *m_pSensori->GetSistemaMisura()
-                                       : IUserUnitOfMeasureManager::GetReference();
-    m_fConvVel = m.GetConvVelToMs();
+    m_fConvVel = SistemaMisura(m_pSensori).GetConvVelToMs();
+}
+
+IUserUnitOfMeasureManager& CMvq::SistemaMisura(const CSensori* s) {
+    return s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "TipoVeicolo.h"
 
 class CSensori;
+class IUserUnitOfMeasureManager;
 class CMvqGestMathChan;
 class CMvqMisure;
 class CMvqRuns;
@@ -315,6 +316,8 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     uint32_t GetDurataProvaDaGiri() const;
     uint32_t GPSDataVersion() const { return m_descprova2.dwGpsDataVersion; }
     static bool GetMathFunzPos(int& function, int& position, int kind);
+    // The unit manager of the sensor service, or the process-wide one without it.
+    static IUserUnitOfMeasureManager& SistemaMisura(const CSensori* s);
     // A file of the application directory.
     static std::string FileApplicazione(const std::string& dir, const std::string& name);
     // Sampling interval (ms) and rate (Hz) of a frequency code.

@@ -34,10 +34,6 @@ namespace {
 // Measures the header's i16 count can hold.
 constexpr int kMaxMisure = 32767;
 
-IUserUnitOfMeasureManager& Unita(const CSensori* s) {
-    return s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
-}
-
 std::string Campo(const char* p, size_t size) {
     return std::string(p, strnlen(p, size));
 }
@@ -522,7 +518,7 @@ void CMvq::AssicuraPresenzaCanaleMatematico(int kind, int compute) {
         const int w = valid ? static_cast<int>(c) : 0;
         if (w != 0) wheel = w;
     }
-    IUserUnitOfMeasureManager& u = Unita(m_pSensori);
+    IUserUnitOfMeasureManager& u = CMvq::SistemaMisura(m_pSensori);
     const float f = 1.0f / u.GetConvVelToMs();
     const std::string sName = S >= 0 ? NomeMisura(S) : "", rName = R >= 0 ? NomeMisura(R) : "";
 

@@ -13,14 +13,6 @@
 
 using mvq_conv::Satura;
 
-namespace {
-
-IUserUnitOfMeasureManager& Unita(const CSensori* s) {
-    return s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
-}
-
-}  // namespace
-
 // The frequency table is the sensor service's, also without a service.
 short CMvq::IntervalloCodice(short code) const {
     short ms = 32000;
@@ -139,7 +131,7 @@ int CMvq::CalcolaSpazio() {
     }
     const uint32_t count = m_nSpazio;
     float* c = m_pSpazio;
-    IUserUnitOfMeasureManager& u = Unita(m_pSensori);
+    IUserUnitOfMeasureManager& u = CMvq::SistemaMisura(m_pSensori);
     const float f = u.GetConvVelToMs(), g = u.GetMetriMulToDist();
     float a = 0.0f;
     uint32_t w = 1;  // next element

@@ -266,8 +266,7 @@ bool CMvqMisura::CanModifyUnita(std::list<std::string>& out) const {
 
 float CMvqMisura::Escursione() const {
     const CSensori* s = m_mvq.m_pSensori;
-    IUserUnitOfMeasureManager& u =
-        s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
+    IUserUnitOfMeasureManager& u = CMvq::SistemaMisura(s);
     return u.GetEscursioneDivToMm();
 }
 

@@ -73,8 +73,7 @@ bool CMvqRun::CalcolaMisuraVelocitaJuniorDragster(int measure) {
     int wheel;
     Ingranaggi(lo, hi, wheel);
     CSensori* s = m_mvq.m_pSensori;
-    IUserUnitOfMeasureManager& u =
-        s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
+    IUserUnitOfMeasureManager& u = CMvq::SistemaMisura(s);
     const float k = 1.0f / u.GetConvVelToMs();
     for (uint32_t j = 0; j < d.n; ++j) {
         const uint32_t i = d.i0 + j;

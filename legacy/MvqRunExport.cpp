@@ -1,11 +1,13 @@
 // The export of a racer's chosen channels of a run as a comma-separated
 // table beside the run file.
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "FileImpostazioni.h"
 #include "MvqRun.h"
 #include "log.h"
+#include "strconv-num.h"
 
 namespace {
 
@@ -47,9 +49,12 @@ bool CMvqRun::EsportaAsciiPerTcr() {
     table = names + "\n" + units + "\n";
     const uint32_t period = s.m_uPeriodoMs;
     const uint32_t n = period ? DurataNellaProva() / period : 0;
+    // One classic-locale stream for the rows, as TestoFloat writes each value.
+    std::ostringstream rows = IStrConvNum::FlussoClassico();
     for (uint32_t k = 0; k < n; ++k) {
-        for (int i : chosen) table += TestoFloat(m_mvq.GetValCampioneMTI(i, m_dwInizio + k * period)) + ", ";
-        table += "\n";
+        for (int i : chosen) rows << m_mvq.GetValCampioneMTI(i, m_dwInizio + k * period) << ", ";
+        rows << "\n";
     }
+    table += rows.str();
     return ScriviTutto(out, table);
 }

@@ -33,8 +33,7 @@ std::string CMvqRun::NomePilota() const {
 }
 
 std::string CMvqRun::TestoFloat(float v) {
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
+    std::ostringstream os = IStrConvNum::FlussoClassico();
     os << v;
     return os.str();
 }

@@ -13,10 +13,6 @@ constexpr float kMphFtS = 1.466667f;  // mph to ft/s
 constexpr float kKmhMs = 0.2777778f;  // km/h to m/s
 constexpr unsigned kNessunaStima = 0xFFFFFFFFu;
 
-IUserUnitOfMeasureManager& UnitaRun(const CSensori* s) {
-    return s && s->GetSistemaMisura() ? *s->GetSistemaMisura() : IUserUnitOfMeasureManager::GetReference();
-}
-
 }  // namespace
 
 bool CMvqRun::AllocaSpazio(unsigned n, float period) {
@@ -84,7 +80,7 @@ void CMvqRun::CalcolaSpazio() {
     const unsigned n = m_nSpazio;
 
     if (!drag) {
-        IUserUnitOfMeasureManager& u = UnitaRun(m.m_pSensori);
+        IUserUnitOfMeasureManager& u = CMvq::SistemaMisura(m.m_pSensori);
         const float f = u.GetConvVelToMs(), g = u.GetMetriMulToDist();
         const float rate = m.m_pDatiMisura[r].nHertz;
         const bool tovra = m.IsFromTovra(),
@@ -282,7 +278,8 @@ float CMvqRun::CalcolaSpazioFinoA(short period, float* speeds, float target, flo
     const uint64_t a = std::max<uint64_t>(startTime / q, 1), b = splitTime / q;
     if (next) *next = static_cast<unsigned>(a);
     if (b < a + 2 || b > m_nSpazio) return factor;
-    const float u = static_cast<float>(q) / (1000.0f * UnitaRun(m_mvq.m_pSensori).ConvUniDistAlSecToUniVel());
+    const float u =
+        static_cast<float>(q) / (1000.0f * CMvq::SistemaMisura(m_mvq.m_pSensori).ConvUniDistAlSecToUniVel());
     float* w = m_pSpazioLavoro;
     float* run = m_pSpazioRun;
     for (int count = 0;; ++count) {

@@ -511,8 +511,7 @@ void CSensori::FNGKLambda(const short* raw, float* out, unsigned n, float K, flo
 
 float CSensori::ConvCrescere(int x, const int* curve, int last) {
     if (last > kMaxPuntiCurva - 1 || last < 1) return 0.0f;
-    int c[kMaxPuntiCurva][2];
-    std::memcpy(c, curve, sizeof(int) * 2 * (last + 1));
+    const int(*c)[2] = reinterpret_cast<const int(*)[2]>(curve);  // (input, output) pairs
     int i;
     if (x >= c[0][0] && x < c[last][0]) {
         i = 1;
@@ -531,8 +530,7 @@ float CSensori::ConvCrescere(int x, const int* curve, int last) {
 
 float CSensori::ConvDecrescere(int x, const int* curve, int last) {
     if (last > kMaxPuntiCurva - 1 || last < 1) return 0.0f;
-    int c[kMaxPuntiCurva][2];
-    std::memcpy(c, curve, sizeof(int) * 2 * (last + 1));
+    const int(*c)[2] = reinterpret_cast<const int(*)[2]>(curve);  // (input, output) pairs
     int i;
     if (x <= c[0][0] && x > c[last][0]) {
         i = 1;

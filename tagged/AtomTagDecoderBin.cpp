@@ -98,9 +98,13 @@ std::string NomeDa(const u8* b) {
 // a scan meeting many long candidates stays linear in the buffer.
 class CSomme {
   public:
-    explicit CSomme(const u8* buf) : m_buf(buf) {}
+    // The table counts from origin: a search from a late start adds no byte
+    // before it.
+    explicit CSomme(const u8* buf, u64 origin = 0) : m_buf(buf + origin), m_origin(origin) {}
 
     u16 Di(u64 da, u64 n) {
+        if (da < m_origin) return static_cast<u16>(Somma(m_buf - m_origin + da, static_cast<u32>(n)));
+        da -= m_origin;
         if (n <= 2 * kPasso) return static_cast<u16>(Somma(m_buf + da, static_cast<u32>(n)));
         const u64 a = (da + kPasso - 1) / kPasso;  // first whole step
         const u64 b = (da + n) / kPasso;           // past the last whole step
@@ -128,7 +132,8 @@ class CSomme {
         return true;
     }
 
-    const u8* m_buf;
+    const u8* m_buf;  // the byte at origin
+    u64 m_origin;
     std::vector<u16> m_tab;
 };
 
@@ -191,7 +196,7 @@ u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, CSomme& somme,
 }
 
 u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
-    CSomme somme(buf);
+    CSomme somme(buf, start);
     return Cerca(buf, size, start, c, somme, tag);
 }
 
@@ -454,7 +459,7 @@ u32 CAtomTagDecoder::FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u3
 
 u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start,
                                                 IExternalHelper* handler) {
-    CSomme somme(buffer);
+    CSomme somme(buffer, start);
     return CercaConHelper(buffer, size, start, handler, somme);
 }
 

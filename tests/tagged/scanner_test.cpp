@@ -119,6 +119,25 @@ TEST(TagFraming, TagInsidePayloadIsFoundInThePayload) {
     EXPECT_EQ(ScanAll(payload), (std::vector<Found>{{"CHS", 0, 3}}));
 }
 
+// A search from a late start checks long payloads from that start on.
+TEST(TagFraming, LongTagsFoundFromAnyStart) {
+    Bytes long1(300), long2(517);
+    for (size_t i = 0; i < long1.size(); ++i) long1[i] = static_cast<u8>(i * 7 + 1);
+    for (size_t i = 0; i < long2.size(); ++i) long2[i] = static_cast<u8>(i * 13 + 5);
+    const Bytes first = EncodeTag("CNF", long1), second = EncodeTag("GPS", long2);
+    const Bytes b = Cat({Bytes(37, '<'), first, Bytes(3, '<'), second, kTail});
+    const u32 size = static_cast<u32>(b.size());
+    const u32 second_at = static_cast<u32>(37 + first.size() + 3);
+    for (u32 start : {0u, 1u, 37u, 38u, 100u, second_at - 1, second_at}) {
+        STag tag;
+        const u32 next = Scanner()->FindTagPtrAnyName(b.data(), size, tag, start);
+        const bool firstOne = start <= 37;
+        EXPECT_EQ(tag.name, firstOne ? "CNF" : "GPS") << start;
+        EXPECT_EQ(tag.payloadLen, firstOne ? long1.size() : long2.size()) << start;
+        EXPECT_EQ(next, firstOne ? 37u + first.size() : second_at + second.size()) << start;
+    }
+}
+
 TEST(TagFraming, FoundTagFields) {
     const Bytes b = Cat({Bytes{0, 0}, EncodeTag("iSLV", kPayload, 7), kTail});
     STag tag;
