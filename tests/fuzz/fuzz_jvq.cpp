@@ -26,12 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (h != 0) {
         violations.push_back("open_file gives " + std::to_string(h));
     }
-    const std::vector<std::string> left = ListFolder(s.data);
-    if (left != std::vector<std::string>{"session.jvq"}) {
-        std::string names;
-        for (const std::string& n : left) names += " " + n;
-        violations.push_back("the data folder holds after close:" + names);
-    }
+    fuzz::CheckLeftBehind({"session.jvq"}, violations);
     fuzz::ClearFolder(s.data);
     fuzz::ReportIfAny(violations, "fuzz_jvq");
     return 0;

@@ -49,12 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (fuzz::ReadBytes(plain) != std::string(reinterpret_cast<const char*>(rest), restSize))
             violations.push_back("the expanded file differs from the compressed data");
     }
-    const std::vector<std::string> left = ListFolder(s.data);
-    if (left != std::vector<std::string>{"session.jvq", "session.jvz"} &&
-        left != std::vector<std::string>{"session.jvz"}) {
-        std::string names;
-        for (const std::string& n : left) names += " " + n;
-        violations.push_back("the data folder holds after close:" + names);
+    if (ListFolder(s.data) == std::vector<std::string>{"session.jvz"}) {
+        fuzz::CheckLeftBehind({"session.jvz"}, violations);
+    } else {
+        fuzz::CheckLeftBehind({"session.jvq", "session.jvz"}, violations);
     }
     fuzz::ClearFolder(s.data);
     fuzz::ReportIfAny(violations, "fuzz_jvz");

@@ -49,8 +49,12 @@ const Scratch& GetScratch() {
     g_scratch->root = buf.data();
     g_scratch->data = g_scratch->root + "/data";
     g_scratch->work = g_scratch->root + "/work";
-    if (mkdir(g_scratch->data.c_str(), 0700) != 0 || mkdir(g_scratch->work.c_str(), 0700) != 0) Die("mkdir");
+    g_scratch->tmp = g_scratch->root + "/tmp";
+    if (mkdir(g_scratch->data.c_str(), 0700) != 0 || mkdir(g_scratch->work.c_str(), 0700) != 0 ||
+        mkdir(g_scratch->tmp.c_str(), 0700) != 0)
+        Die("mkdir");
     if (chdir(g_scratch->work.c_str()) != 0) Die("chdir");
+    if (setenv("TMPDIR", g_scratch->tmp.c_str(), 1) != 0) Die("setenv");
     // Registered before the library's singletons exist, so it runs after
     // their destructors (the unit profile writes itself back at exit).
     std::atexit(RemoveScratch);
@@ -108,6 +112,28 @@ void ClearFolder(const std::string& folder) {
     for (size_t p = folder.find('/', 1); p != std::string::npos; p = folder.find('/', p + 1))
         mkdir(folder.substr(0, p).c_str(), 0700);
     mkdir(folder.c_str(), 0700);
+}
+
+void CheckLeftBehind(const std::vector<std::string>& data, std::vector<std::string>& violations,
+                     const std::vector<FolderNames>& others) {
+    const Scratch& s = GetScratch();
+    std::vector<FolderNames> watched = {{s.data, data}, {s.work, {}}, {s.tmp, {}}};
+    for (const FolderNames& o : others) {
+        auto it = std::find_if(watched.begin(), watched.end(),
+                               [&](const FolderNames& w) { return w.folder == o.folder; });
+        if (it != watched.end()) {
+            it->names = o.names;
+        } else {
+            watched.push_back(o);
+        }
+    }
+    for (const FolderNames& w : watched) {
+        const std::vector<std::string> now = ListFolder(w.folder);
+        if (now == w.names) continue;
+        std::string text = w.folder + " holds after close:";
+        for (const std::string& n : now) text += " " + n;
+        violations.push_back(text);
+    }
 }
 
 void ReportIfAny(const std::vector<std::string>& all, const char* target) {

@@ -15,6 +15,7 @@ struct Scratch {
     std::string root;  // private folder, removed at exit
     std::string data;  // folder of the data file under test
     std::string work;  // the process's current folder (holds the unit profile)
+    std::string tmp;   // the process's temporary folder ($TMPDIR from then on)
 };
 
 // Created on first use: a fresh folder under $TMPDIR (or /tmp), the current
@@ -29,6 +30,19 @@ void WriteBytes(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadBytes(const std::string& path);
 // Empties the folder, creating it (and its parents) when missing.
 void ClearFolder(const std::string& folder);
+
+// A folder and the sorted names it must hold after an input.
+struct FolderNames {
+    std::string folder;
+    std::vector<std::string> names;
+};
+
+// Adds a violation for each folder that holds other names after an input
+// than it must: the data folder `data`, the current and temporary folders
+// nothing, unless `others` says otherwise for them, and each of `others` its
+// own names.
+void CheckLeftBehind(const std::vector<std::string>& data, std::vector<std::string>& violations,
+                     const std::vector<FolderNames>& others = {});
 
 // Prints the violations and aborts, so that libFuzzer keeps the input
 // (violations holding the text of $TELVANO_FUZZ_KNOWN are left out).
