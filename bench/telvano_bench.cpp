@@ -473,6 +473,42 @@ int StepHostArrays(const std::string& path) {
     return 0;
 }
 
+// The copies alone, into two arrays sized once for the largest copy and
+// touched beforehand; with `plain` a memcpy of the same bytes into the same
+// arrays stands in for each copy. Only the copies are timed.
+int StepCopies(const std::string& path, bool plain) {
+    const int h = open_file(path.c_str());
+    if (h <= 0) return 1;
+    int largest = 0;
+    ForEachCopy(h, [&](int n, auto) {
+        largest = std::max(largest, n);
+        return true;
+    });
+    const size_t cap = static_cast<size_t>(std::max(largest, 1));
+    std::vector<double> t(cap, 1.0), v(cap, 1.0), srcT(plain ? cap : 0, 2.0), srcV(plain ? cap : 0, 3.0);
+    double seconds = 0;
+    long long samples = 0;
+    const bool ok = ForEachCopy(h, [&](int n, auto copy) {
+        if (n <= 0) return true;
+        const double t0 = Now();
+        int got = n;
+        if (plain) {
+            std::memcpy(t.data(), srcT.data(), static_cast<size_t>(n) * sizeof(double));
+            std::memcpy(v.data(), srcV.data(), static_cast<size_t>(n) * sizeof(double));
+        } else {
+            got = copy(t.data(), v.data(), n);
+        }
+        seconds += Now() - t0;
+        samples += got > 0 ? got : 0;
+        return got == n;
+    });
+    g_sink = t[cap / 2] + v[cap - 1];
+    close_file_i(h);
+    if (!ok) return 1;
+    std::printf("%.6f %lld\n", seconds, samples);
+    return 0;
+}
+
 int StepInflate(const std::string& in, const std::string& out) {
     const double t0 = Now();
     const int fi = open(in.c_str(), O_RDONLY | O_CLOEXEC);
@@ -599,6 +635,7 @@ int ChildMain(int argc, char** argv) {
     if (step == "open" && argc == 4) return StepOpenAndRead(argv[3], false);
     if (step == "open-fresh" && argc == 4) return StepOpenAndRead(argv[3], true);
     if (step == "arrays" && argc == 4) return StepHostArrays(argv[3]);
+    if ((step == "copies" || step == "memcpy") && argc == 4) return StepCopies(argv[3], step == "memcpy");
     if (step == "inflate" && argc == 5) return StepInflate(argv[3], argv[4]);
     if (step == "check" && argc == 5) return StepCheck(argv[3], argv[4]);
     if (step == "generate" && argc == 8)
@@ -682,7 +719,7 @@ int main(int argc, char** argv) {
     const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
     const double jitMb = static_cast<double>(FileSize(jit)) / 1e6;
 
-    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit;
+    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit, rCopies, rMemcpy;
     if (rc == 0) {
         Warm(jvq);
         Warm(jvz);
@@ -706,6 +743,8 @@ int main(int argc, char** argv) {
             if (CountEntries(jitDir) != 1) fail("the jittered .jvq folder check (files left after close)");
             step({"open-fresh", jvq}, rFresh, "open and read of the .jvq into fresh arrays");
             step({"arrays", jvq}, rArrays, "the host's arrays alone");
+            step({"copies", jvq}, rCopies, "the copies alone");
+            step({"memcpy", jvq}, rMemcpy, "a memcpy of the copies' bytes");
 
             // Each .jvz run starts from a folder that holds only the .jvz.
             const std::string runDir = work + "/jvz-" + std::to_string(i);
@@ -752,6 +791,9 @@ int main(int argc, char** argv) {
         row("zlib inflate .jvz", fi, false);
         row("open+read .jvq *", ff, true);
         row("host arrays alone *", fa, true, false);  // its peak includes the open that gives the sizes
+        const Figures fc = Medians(rCopies), fm = Medians(rMemcpy);
+        row("copies alone", fc, true, false);
+        row("memcpy of the same", fm, true, false);
         std::printf("(* the host allocating new arrays for every copy; the other rows reuse them)\n");
         const double jvzGoal = fz.seconds / (fi.seconds + fq.seconds);
         std::printf("\nratios: .jvq/read %.2f; .jvz/read %.2f; .jvz/inflate %.2f; .jvz/(inflate+.jvq) %.2f\n",
@@ -763,6 +805,8 @@ int main(int argc, char** argv) {
                     jvzGoal);
         std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET",
                     peak);
+        const double copyGoal = fm.seconds > 0 ? fc.seconds / fm.seconds : 0.0;
+        std::printf("goal copy <= 1.5 x memcpy: %s (%.2f)\n", copyGoal <= 1.5 ? "met" : "NOT MET", copyGoal);
         const double jitGoal = fq.seconds > 0 ? fj.seconds / fq.seconds : 0.0;
         std::printf("goal jittered .jvq <= 1.2 x regular .jvq: %s (%.2f)\n",
                     jitGoal <= 1.2 ? "met" : "NOT MET", jitGoal);
