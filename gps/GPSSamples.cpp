@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -492,8 +493,55 @@ void CGPSSamples::CalcolaSamplesQeL() {
                                m_ecefPos.data(), m_ecefVel.data(), m_lla.data(), m_enuPos.data(),
                                m_enuVel.data(), m_kin.data(), m_nav.data(), m_rotoTx.lat, m_rotoTx.lon);
     gpsConvNavAndKinToDyn(m_tempi_s.data(), m_enuVel.data(), m_nav.data(), n, m_dyn.data());
-    for (u32 i = 0; i < n; ++i) m_tempi_us[i] = static_cast<u64>(m_tempi_s[i] * 1e6);
+    m_tempoMassimo_us = 0;
+    for (u32 i = 0; i < n; ++i) {
+        m_tempi_us[i] = static_cast<u64>(m_tempi_s[i] * 1e6);
+        m_tempoMassimo_us = std::max(m_tempoMassimo_us, m_tempi_us[i]);
+    }
 }
+
+namespace {
+
+// The interpolated channels, in the order of a step's values: the float
+// channels, then latitude and longitude.
+const int kInterpolati = 11;
+const int kFloatInterpolati[kInterpolati - 2] = {GPS_DYN_SPEED,    GPS_DYN_LATACC,      GPS_DYN_LONACC,
+                                                 GPS_DYN_SLOPE,    GPS_DYN_HEADING,     GPS_DYN_GYRO,
+                                                 GPS_DYN_ALTITUDE, GPS_DYN_POSACCURACY, GPS_DYN_SPDACCURACY};
+const int kPosSpeed = 0;
+const int kPosGyro = 5;
+
+// Steps of the grid gathered before they join the output vectors.
+const size_t kPassiBlocco = 256;
+
+// A block of grid steps: the times, the values of every channel, and the
+// running extremes of every channel, appended to the outputs when full.
+struct SBloccoGriglia {
+    u64 tempi[kPassiBlocco];
+    float f[GPS_DYN_RADIUS + 1][kPassiBlocco];
+    double d[GPS_DYN_DOUBLE_SLOTS][kPassiBlocco];
+    float fMin[GPS_DYN_RADIUS + 1], fMax[GPS_DYN_RADIUS + 1];
+    double dMin[GPS_DYN_DOUBLE_SLOTS], dMax[GPS_DYN_DOUBLE_SLOTS];
+    size_t n = 0;
+
+    void Scarica(std::vector<SValoriGpsChanFloat>& floats, std::vector<SValoriGpsChanDouble>& doubles,
+                 std::vector<u64>& times) {
+        times.insert(times.end(), tempi, tempi + n);
+        for (int c = 0; c <= GPS_DYN_RADIUS; ++c)
+            floats[c].valori.insert(floats[c].valori.end(), f[c], f[c] + n);
+        for (int c = 0; c < GPS_DYN_DOUBLE_SLOTS; ++c)
+            doubles[c].valori.insert(doubles[c].valori.end(), d[c], d[c] + n);
+        n = 0;
+    }
+};
+
+template <typename T>
+void Estremi(T v, T& mn, T& mx) {
+    if (v < mn) mn = v;
+    if (v > mx) mx = v;
+}
+
+}  // namespace
 
 bool CGPSSamples::GetValoriDinamicaEvery(u64 period, u64 from, u64 to,
                                          std::vector<SValoriGpsChanFloat>& floats,
@@ -534,15 +582,17 @@ bool CGPSSamples::GetValoriDinamicaEvery(u64 period, u64 from, u64 to,
 
     // Points of the grid: the walk ends at the latest solution time, the
     // padding at `to`.
-    const u64 tMax = *std::max_element(T.begin(), T.end());
+    const u64 tMax = m_tempoMassimo_us;
     const u64 passi = tMax >= from ? (tMax - from) / period + 1 : 0;
     const u32 m = to >= from ? static_cast<u32>((to - from) / period) : 0;
     const u64 punti = std::max<u64>(passi, m);
+    std::unique_ptr<SBloccoGriglia> blocco;
     try {
         if (punti > times.max_size()) throw std::length_error("grid");
         times.reserve(static_cast<size_t>(punti));
         for (int i = 0; i <= GPS_DYN_RADIUS; ++i) floats[i].valori.reserve(static_cast<size_t>(punti));
         for (auto& c : doubles) c.valori.reserve(static_cast<size_t>(punti));
+        blocco.reset(new SBloccoGriglia);
     } catch (const std::exception&) {
         floats.clear();
         doubles.clear();
@@ -551,51 +601,104 @@ bool CGPSSamples::GetValoriDinamicaEvery(u64 period, u64 from, u64 to,
                        static_cast<unsigned long long>(punti));
         return false;
     }
+    SBloccoGriglia& b = *blocco;
+    for (int c = 0; c <= GPS_DYN_RADIUS; ++c) {
+        b.fMin[c] = floats[c].minimo;
+        b.fMax[c] = floats[c].massimo;
+    }
+    for (int c = 0; c < GPS_DYN_DOUBLE_SLOTS; ++c) {
+        b.dMin[c] = doubles[c].minimo;
+        b.dMax[c] = doubles[c].massimo;
+    }
 
+    // The values of solution i, in the order of a step's values.
+    auto valori = [this](size_t i, double* v) {
+        v[0] = m_nav[i].speed3d;
+        v[1] = m_dyn[i].latacc;
+        v[2] = m_dyn[i].lonacc;
+        v[3] = m_nav[i].slope;
+        v[4] = m_nav[i].heading;
+        v[5] = m_dyn[i].yawrate;
+        v[6] = m_lla[i].alt;
+        v[7] = m_kin[i].pacc;
+        v[8] = m_kin[i].sacc;
+        v[9] = m_lla[i].lat;
+        v[10] = m_lla[i].lon;
+    };
+
+    // The walk: idx is the first solution not before t, cur is idx and prev
+    // the solution walked past before it (both solution 0 until the walk
+    // leaves it). The grid times up to T[idx] share the pair, so each run of
+    // them is interpolated between the same two solutions.
     size_t idx = 0;
     size_t prev = 0;
-    size_t cur = 0;
     u64 t = from;
-    bool attivo = true;
     auto avanza = [&]() {
         while (T[idx] < t) {
-            ++idx;
-            if (idx == n) {
-                attivo = false;
-                return;
-            }
-            prev = cur;
-            cur = idx;
+            if (++idx == n) return false;
+            prev = idx - 1;
         }
+        return true;
     };
-    avanza();
-
-    while (attivo && idx < n) {
-        times.push_back(t);
-        const bool stesso = T[cur] == T[prev];
-        const double num = static_cast<double>(t - T[prev]);
-        const double den = static_cast<double>(T[cur] - T[prev]);
-        auto interp = [&](double vp, double vc) { return stesso ? vp : vp + (vc - vp) * num / den; };
-
-        const float speed = static_cast<float>(interp(m_nav[prev].speed3d, m_nav[cur].speed3d));
-        const float gyro = static_cast<float>(interp(m_dyn[prev].yawrate, m_dyn[cur].yawrate));
-        floats[GPS_DYN_SPEED].Aggiungi(speed);
-        floats[GPS_DYN_NSAT].Aggiungi(static_cast<float>(m_kin[prev].nsat));
-        floats[GPS_DYN_LATACC].Aggiungi(static_cast<float>(interp(m_dyn[prev].latacc, m_dyn[cur].latacc)));
-        floats[GPS_DYN_LONACC].Aggiungi(static_cast<float>(interp(m_dyn[prev].lonacc, m_dyn[cur].lonacc)));
-        floats[GPS_DYN_SLOPE].Aggiungi(static_cast<float>(interp(m_nav[prev].slope, m_nav[cur].slope)));
-        floats[GPS_DYN_HEADING].Aggiungi(static_cast<float>(interp(m_nav[prev].heading, m_nav[cur].heading)));
-        floats[GPS_DYN_GYRO].Aggiungi(gyro);
-        floats[GPS_DYN_ALTITUDE].Aggiungi(static_cast<float>(interp(m_lla[prev].alt, m_lla[cur].alt)));
-        floats[GPS_DYN_POSACCURACY].Aggiungi(static_cast<float>(interp(m_kin[prev].pacc, m_kin[cur].pacc)));
-        floats[GPS_DYN_SPDACCURACY].Aggiungi(static_cast<float>(interp(m_kin[prev].sacc, m_kin[cur].sacc)));
-        doubles[GPS_DYN_LATITUDE].Aggiungi(interp(m_lla[prev].lat, m_lla[cur].lat));
-        doubles[GPS_DYN_LONGITUDE].Aggiungi(interp(m_lla[prev].lon, m_lla[cur].lon));
-
-        floats[GPS_DYN_RADIUS].Aggiungi(RaggioCurva(speed, gyro, k));
-
-        t += period;
-        avanza();
+    // The pair's values and differences, one lane per interpolated channel
+    // (the last lane unused), two lanes to a vector so that the steps'
+    // arithmetic runs side by side; each lane is computed as alone.
+    typedef double Coppia __attribute__((vector_size(16)));
+    const int kCoppie = (kInterpolati + 1) / 2;
+    Coppia vp[kCoppie], dv[kCoppie];
+    double ap[kInterpolati + 1] = {}, ac[kInterpolati + 1] = {}, r[kInterpolati + 1];
+    for (bool attivo = avanza(); attivo; attivo = avanza()) {
+        const size_t cur = idx;
+        const u64 tPrev = T[prev];
+        const bool stesso = T[cur] == tPrev;
+        const double den = static_cast<double>(T[cur] - tPrev);
+        valori(prev, ap);
+        valori(cur, ac);
+        for (int c = 0; c < kCoppie; ++c) {
+            vp[c] = Coppia{ap[2 * c], ap[2 * c + 1]};
+            dv[c] = Coppia{ac[2 * c], ac[2 * c + 1]} - vp[c];
+        }
+        const float nsat = static_cast<float>(m_kin[prev].nsat);
+        for (u64 passo = (T[cur] - t) / period + 1; passo > 0; --passo, t += period) {
+            if (stesso) {
+                std::memcpy(r, ap, sizeof(r));
+            } else {
+                const double num = static_cast<double>(t - tPrev);
+                for (int c = 0; c < kCoppie; ++c) {
+                    const Coppia q = vp[c] + dv[c] * num / den;
+                    std::memcpy(r + 2 * c, &q, sizeof(q));
+                }
+            }
+            const size_t j = b.n;
+            b.tempi[j] = t;
+            for (int c = 0; c < kInterpolati - 2; ++c) {
+                const int ch = kFloatInterpolati[c];
+                const float v = static_cast<float>(r[c]);
+                b.f[ch][j] = v;
+                Estremi(v, b.fMin[ch], b.fMax[ch]);
+            }
+            b.f[GPS_DYN_NSAT][j] = nsat;
+            Estremi(nsat, b.fMin[GPS_DYN_NSAT], b.fMax[GPS_DYN_NSAT]);
+            for (int c = 0; c < GPS_DYN_DOUBLE_SLOTS; ++c) {
+                const double v = r[kInterpolati - 2 + c];
+                b.d[c][j] = v;
+                Estremi(v, b.dMin[c], b.dMax[c]);
+            }
+            const float raggio =
+                RaggioCurva(static_cast<float>(r[kPosSpeed]), static_cast<float>(r[kPosGyro]), k);
+            b.f[GPS_DYN_RADIUS][j] = raggio;
+            Estremi(raggio, b.fMin[GPS_DYN_RADIUS], b.fMax[GPS_DYN_RADIUS]);
+            if (++b.n == kPassiBlocco) b.Scarica(floats, doubles, times);
+        }
+    }
+    b.Scarica(floats, doubles, times);
+    for (int c = 0; c <= GPS_DYN_RADIUS; ++c) {
+        floats[c].minimo = b.fMin[c];
+        floats[c].massimo = b.fMax[c];
+    }
+    for (int c = 0; c < GPS_DYN_DOUBLE_SLOTS; ++c) {
+        doubles[c].minimo = b.dMin[c];
+        doubles[c].massimo = b.dMax[c];
     }
 
     // Padding up to `to`: the last values again, without touching the extremes.

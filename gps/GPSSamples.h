@@ -191,6 +191,7 @@ class CGPSSamples : public IVqGpsTrace {
     SRefPosRototraslazione m_rotoTx;
 
     std::vector<u64> m_tempi_us;
+    u64 m_tempoMassimo_us = 0;  // the latest of m_tempi_us
     std::vector<double> m_tempi_s;
     std::vector<_t_s_ecef_d> m_ecefPos;
     std::vector<_t_s_ecef_d> m_ecefVel;
