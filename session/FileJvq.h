@@ -51,6 +51,7 @@ struct SFileJvq {
     std::vector<SValoriGpsChanFloat> gpsFloat;
     std::vector<SValoriGpsChanDouble> gpsDouble;
     std::vector<u64> gpsTempi;
+    int gpsCanali = -1;  // derived channels of the cache once computed; the handle's data never change
     std::vector<const _t_QEL_GPS_SOL_Msg*> gpsRaw;  // records owned by the trace
     pid_t processo = 0;  // the process that opened the file: only it closes the file at exit
 };

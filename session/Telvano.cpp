@@ -470,6 +470,8 @@ int get_lap_channel_samples(int handle, int lap, int channel, double* times, dou
 
 int get_GPS_channels_count(int handle) {
     return SullaVista(handle, [](SFileJvq& f, CSuperParser& sp) {
+        // A later computation would give the same cache again.
+        if (f.gpsCanali >= 0) return f.gpsCanali;
         std::string nome;
         IVqGpsTrace* g = sp.GetBestGpsTrace(nome);
         if (!g) return -3;
@@ -490,6 +492,7 @@ int get_GPS_channels_count(int handle) {
         int n = 0;
         for (const SValoriGpsChanFloat& c : f.gpsFloat)
             if (!c.valori.empty()) ++n;
+        f.gpsCanali = n;
         return n;
     });
 }

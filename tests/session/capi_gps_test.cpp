@@ -124,6 +124,29 @@ TEST_F(Gps, DerivedChannels) {
     EXPECT_EQ(get_GPS_channel_samples(unknown, 0, t.data(), v.data(), 1), -1);
 }
 
+// The derived channels are computed once per handle: a file opened again
+// under the same name, with other contents, gets its own grid.
+TEST_F(Gps, DerivedChannelsBelongToTheHandle) {
+    const int first = Open("again.jvq", [](TestParser& t) {
+        AddGpsTrace(t, "GPS", 0, 1000, 100);
+        return 1;
+    });
+    ASSERT_EQ(get_GPS_channels_count(first), 11);
+    ASSERT_EQ(get_GPS_channel_samples_count(first, 0), 101);
+    ASSERT_EQ(close_file_i(first), first);
+    const int second = Open("again.jvq", [](TestParser& t) {
+        AddGpsTrace(t, "GPS", 0, 2000, 100);
+        return 1;
+    });
+    ASSERT_NE(second, first);
+    EXPECT_EQ(get_GPS_channel_samples_count(second, 0), -2) << "nothing before the count";
+    EXPECT_EQ(get_GPS_channels_count(second), 11);
+    EXPECT_EQ(get_GPS_channel_samples_count(second, 0), 201);
+    std::vector<double> t(201), v(201);
+    EXPECT_EQ(get_GPS_channel_samples(second, 1, t.data(), v.data(), 201), 201);
+    EXPECT_DOUBLE_EQ(t[200], 2.0);
+}
+
 TEST_F(Gps, DerivedChannelsOfALap) {
     const int h = OpenWithGps();
     ASSERT_EQ(get_GPS_channels_count(h), 11);
