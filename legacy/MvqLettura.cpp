@@ -503,17 +503,19 @@ static int Puntatori(CMvq& m) {
     return 0;
 }
 
-// Sizes repaired, arrays again with their areas: 0, or the error. A stored
-// size the repair keeps fails above the cap; below it the areas hold no more
-// than the counts need or the file can hold (twice its bytes as floats).
-static int Rialloca(CMvq& m, uint64_t size) {
+// Sizes repaired, arrays again with their areas (without them for a read of
+// the structure only, which never touches samples): 0, or the error. A
+// stored size the repair keeps fails above the cap; below it the areas hold
+// no more than the counts need or the file can hold (twice its bytes as
+// floats).
+static int Rialloca(CMvq& m, uint64_t size, bool aree) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
     h.dwDimRaw = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimRaw, size));
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
-    return m.AllocProva(1, 1) ? 0 : 1;
+    return m.AllocProva(aree ? 1 : 0, aree ? 1 : 0) ? 0 : 1;
 }
 
 int CMvq::ReadMovaqFileVers300(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
@@ -648,7 +650,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     }
     const int n = GetNMisure();
     for (int i = 0; i < n; ++i) LeggiA(f.fd, 510 + 700ull * i, &m_pDescMisure[i], sizeof(ST_DESCMISURE));
-    if ((*error = Rialloca(*this, f.size)) != 0) return 0;
+    if ((*error = Rialloca(*this, f.size, !structureOnly)) != 0) return 0;
     for (int i = 0; i < n; ++i) Leggi(f.fd, at, m_pDescMisure[i]);
     VerificaDescMisure();
     if (*mathSkipped) {
@@ -670,7 +672,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
 }
 
 // Records of versions 500 and 550, up to the end of the laps.
-static int Struttura5xx(CMvq& m, Fd& f, int* error) {
+static int Struttura5xx(CMvq& m, Fd& f, int structureOnly, int* error) {
     uint64_t at = 0;
     if (!Apri(m, f, error, [&] {
             Leggi(f.fd, at, m.m_descprova);
@@ -692,7 +694,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int* error) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
         Leggi(f.fd, at, m.m_pDescMisure2[i]);
     }
-    if ((*error = Rialloca(m, f.size)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
@@ -712,7 +714,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int* error) {
 int CMvq::ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
     Fd f(path);
-    if (!Struttura5xx(*this, f, error)) return 0;
+    if (!Struttura5xx(*this, f, structureOnly, error)) return 0;
     if (structureOnly) return 1;
     const uint64_t h = static_cast<uint64_t>(FineRecord(m_descprova, m_descprova2));
     const uint64_t blocco0 = (h + 0xFFFF) & ~0xFFFFull, blocco1 = blocco0 + 0x10000;
@@ -734,7 +736,7 @@ int CMvq::ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int st
 int CMvq::ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
     Fd f(path);
-    if (!Struttura5xx(*this, f, error)) return 0;
+    if (!Struttura5xx(*this, f, structureOnly, error)) return 0;
     if (structureOnly) return 0;
     const uint64_t inizio = m_descprova2.dwOffsetImmagine;
     m_dwLenImmagine = static_cast<uint32_t>(f.size - inizio);
@@ -796,7 +798,7 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
             *error = 3;
             return 0;
         }
-    if ((*error = Rialloca(m, f.size)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i)
         if (!coppia(m.m_pDescMisure[i], m.m_pDescMisure2[i])) {
