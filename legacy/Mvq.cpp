@@ -1,5 +1,7 @@
 #include "Mvq.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -197,6 +199,10 @@ void CMvq::FreeProva() {
     Release(m_pDatiMisura);
     Release(m_pAggGiri);
     Release(m_pAggRun);
+    if (m_fdGrezzi >= 0) ::close(m_fdGrezzi);
+    m_fdGrezzi = -1;
+    std::vector<int64_t>().swap(m_posGrezzi);
+    std::vector<int16_t>().swap(m_bufGrezzi);
     m_wTestLoaded = 0;
     m_bFileLoaded = 0;
     FreeSpazio();

@@ -125,6 +125,15 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     int AllocProva(int withRaw, int withFloats);
     // Releases every array and the distance curve; the counts stay.
     void FreeProva();
+    // With it on, reading versions 400 to 451, 600 and 700 leaves the raw
+    // area in the file: each physical measure's block is read from it as the
+    // measure is computed, and the raw pointers stay null. For a reader that
+    // keeps only the values; off at construction.
+    void SetGrezziDalFile(bool on) { m_bGrezziDalFile = on; }
+    bool GetGrezziDalFile() const { return m_bGrezziDalFile; }
+    // The raw area of the file from offset `inizio`, held through fd (the
+    // model closes it): blocks placed as LoadChannelPointers places them.
+    void TieniGrezziNelFile(int fd, uint64_t inizio);
     // Sample pointers over the raw and float areas, in measure order.
     void LoadChannelPointers(int raw, int floats);
 
@@ -385,6 +394,16 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     std::string m_appDir;
 
   private:
+    // Raw samples of physical measure i: its block of the raw area, or of
+    // the file (read into a buffer that the next call reuses); null when
+    // there is none.
+    const int16_t* GrezziMisura(int i);
+
+    bool m_bGrezziDalFile = false;
+    int m_fdGrezzi = -1;
+    std::vector<int64_t> m_posGrezzi;  // file offset per physical measure, -1: none
+    std::vector<int16_t> m_bufGrezzi;
+
     // Steps of the measure computation.
     bool HaVelocitaInvertita(int i) const;
     void Statistiche(int i);

@@ -92,8 +92,8 @@ bool CMvq::CalcolaMisuraFisicaNew(int i, int rawOnly) {
     }
     m_pDatiMisura[i].nIntervallo = IntervalloCodice(d.nFrequenza);
     m_pDatiMisura[i].nHertz = HertzCodice(d.nFrequenza);
-    const int16_t* raw = m_ppRaw ? m_ppRaw[i] : nullptr;
     if (v == nullptr) return false;
+    const int16_t* raw = GrezziMisura(i);
     if (raw == nullptr) {
         std::fill(v, v + n, 0.0f);
         return false;
@@ -142,8 +142,9 @@ void CMvq::CompensaGFOfflineMisura(int i) {
     ST_DESCMISURE& dg = m_pDescMisure[g];
     float* vg = m_ppFloat[g];
     float* vi = m_ppFloat[i];
-    const int16_t* rg = m_ppRaw ? m_ppRaw[g] : nullptr;
-    if (vg == nullptr || vi == nullptr || rg == nullptr) return;
+    if (vg == nullptr || vi == nullptr) return;
+    const int16_t* rg = GrezziMisura(g);
+    if (rg == nullptr) return;
     const uint32_t ng = dg.dwNumCampioni;
     unsigned char notFound = 0;
     m_pSensori->ConvertiMisura(static_cast<short>(dg.wSensore), rg, vg, dg.fParametri, ng, &notFound,

@@ -179,6 +179,39 @@ void CMvq::RecoverRawData() {
     }
 }
 
+void CMvq::TieniGrezziNelFile(int fd, uint64_t inizio) {
+    if (m_fdGrezzi >= 0) ::close(m_fdGrezzi);
+    m_fdGrezzi = fd;
+    m_posGrezzi.clear();
+    if (m_pDescMisure == nullptr) return;
+    const int p = FisicheDi(m_descprova);
+    const uint64_t area = m_descprova.dwDimRaw / 2;
+    uint64_t s = 0;
+    for (int i = 0; i < p; ++i) {
+        const uint64_t count = m_pDescMisure[i].dwNumCampioni;
+        m_posGrezzi.push_back(s + count <= area ? static_cast<int64_t>(inizio + 2 * s) : -1);
+        s += count;
+    }
+}
+
+const int16_t* CMvq::GrezziMisura(int i) {
+    if (m_ppRaw && m_ppRaw[i]) return m_ppRaw[i];
+    if (m_fdGrezzi < 0 || i < 0 || static_cast<size_t>(i) >= m_posGrezzi.size() || m_posGrezzi[i] < 0)
+        return nullptr;
+    const uint32_t n = m_pDescMisure[i].dwNumCampioni;
+    // A block of no samples inside the area still has a place.
+    static const int16_t kVuoto = 0;
+    if (n == 0) return &kVuoto;
+    try {
+        if (m_bufGrezzi.size() < n) m_bufGrezzi.resize(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // Bytes past the end of the file read as zero, as in the area.
+    LeggiA(m_fdGrezzi, static_cast<uint64_t>(m_posGrezzi[i]), m_bufGrezzi.data(), 2ull * n);
+    return m_bufGrezzi.data();
+}
+
 int CMvq::EliminaCanaliMatematici() {
     ST_DESCPROVA& h = m_descprova;
     h.nMisure = h.nMisureFisiche;
@@ -508,14 +541,14 @@ static int Puntatori(CMvq& m) {
 // stored size the repair keeps fails above the cap; below it the areas hold
 // no more than the counts need or the file can hold (twice its bytes as
 // floats).
-static int Rialloca(CMvq& m, uint64_t size, bool aree) {
+static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
     h.dwDimRaw = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimRaw, size));
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
-    return m.AllocProva(aree ? 1 : 0, aree ? 1 : 0) ? 0 : 1;
+    return m.AllocProva(raw ? 1 : 0, floats ? 1 : 0) ? 0 : 1;
 }
 
 int CMvq::ReadMovaqFileVers300(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
@@ -650,7 +683,8 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     }
     const int n = GetNMisure();
     for (int i = 0; i < n; ++i) LeggiA(f.fd, 510 + 700ull * i, &m_pDescMisure[i], sizeof(ST_DESCMISURE));
-    if ((*error = Rialloca(*this, f.size, !structureOnly)) != 0) return 0;
+    if ((*error = Rialloca(*this, f.size, !structureOnly && !m_bGrezziDalFile, !structureOnly)) != 0)
+        return 0;
     for (int i = 0; i < n; ++i) Leggi(f.fd, at, m_pDescMisure[i]);
     VerificaDescMisure();
     if (*mathSkipped) {
@@ -667,6 +701,10 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     if (!structureOnly) {
         if (m_pRaw) LeggiA(f.fd, at, m_pRaw, m_descprova.dwDimRaw / 2 * 2);
         if ((*error = Puntatori(*this)) != 0) return 0;
+        if (m_bGrezziDalFile) {
+            TieniGrezziNelFile(f.fd, at);
+            f.fd = -1;
+        }
     }
     return 1;
 }
@@ -694,7 +732,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int structureOnly, int* error) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
         Leggi(f.fd, at, m.m_pDescMisure2[i]);
     }
-    if ((*error = Rialloca(m, f.size, !structureOnly)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size, !structureOnly, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
@@ -798,7 +836,8 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
             *error = 3;
             return 0;
         }
-    if ((*error = Rialloca(m, f.size, !structureOnly)) != 0) return 0;
+    const bool dalFile = m.GetGrezziDalFile();
+    if ((*error = Rialloca(m, f.size, !structureOnly && !dalFile, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i)
         if (!coppia(m.m_pDescMisure[i], m.m_pDescMisure2[i])) {
@@ -852,6 +891,10 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
     if (!structureOnly) {
         if (m.m_pRaw) LeggiA(f.fd, at, m.m_pRaw, m.m_descprova.dwDimRaw / 2 * 2);
         if ((*error = Puntatori(m)) != 0) return 0;
+        if (dalFile) {
+            m.TieniGrezziNelFile(f.fd, at);
+            f.fd = -1;
+        }
     }
     return 1;
 }
