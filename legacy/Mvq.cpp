@@ -1,5 +1,6 @@
 #include "Mvq.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -38,6 +39,24 @@ bool Alloc(T*& p, size_t n) {
     p = new (std::nothrow) T[n];
     if (p == nullptr) return false;
     std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return true;
+}
+
+// A sample area: as Alloc, asking first for huge pages where the system
+// gives them on request, so that its first writes fault once per huge page
+// instead of once per page.
+template <typename T>
+bool AllocArea(T*& p, size_t n) {
+    p = new (std::nothrow) T[n];
+    if (p == nullptr) return false;
+    const size_t bytes = n * sizeof(T);
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    std::memset(static_cast<void*>(p), 0, bytes);
     return true;
 }
 
@@ -175,9 +194,10 @@ int CMvq::AllocProva(int withRaw, int withFloats) {
             ok = Alloc(m_pRunInfo, m_descprova2.nRun) && Alloc(m_pAggRun, m_descprova2.nRun);
         if (ok && m_descprova2.nExtra > 0) ok = Alloc(m_pExtra, m_descprova2.nExtra);
     }
-    if (ok && withRaw && m_descprova.dwDimRaw / 2 > 0) ok = Alloc(m_pRaw, m_descprova.dwDimRaw / 2);
+    if (ok && withRaw && m_descprova.dwDimRaw / 2 > 0) ok = AllocArea(m_pRaw, m_descprova.dwDimRaw / 2);
     if (ok && fis > 0) ok = Alloc(m_ppRaw, fis);
-    if (ok && withFloats && m_descprova.dwDimFloat / 4 > 0) ok = Alloc(m_pFloat, m_descprova.dwDimFloat / 4);
+    if (ok && withFloats && m_descprova.dwDimFloat / 4 > 0)
+        ok = AllocArea(m_pFloat, m_descprova.dwDimFloat / 4);
     if (!ok) {
         FreeProva();
         return 0;
