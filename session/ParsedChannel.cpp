@@ -114,6 +114,46 @@ constexpr u64 kTrattoMassimo = 8192;
 // Evenly spaced records that make a stretch of their own.
 constexpr u64 kCorsaMinima = 32;
 
+// What `if (x > vMax) vMax = x; if (x < vMin) vMin = x;` for each x of v in
+// order leaves, in eight lanes that run independently. An extreme that is
+// not zero has one bit pattern whichever lane finds it, and a NaN never wins
+// a comparison; only a zero extreme, whose sign depends on which zero came
+// first, is looked for again in order.
+void Estremi(const float* v, u64 n, float& vMin, float& vMax) {
+    float lo[8], hi[8];
+    for (int j = 0; j < 8; ++j) {
+        lo[j] = vMin;
+        hi[j] = vMax;
+    }
+    u64 i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) {
+            hi[j] = v[i + j] > hi[j] ? v[i + j] : hi[j];
+            lo[j] = v[i + j] < lo[j] ? v[i + j] : lo[j];
+        }
+    float mx = vMax, mn = vMin;
+    for (int j = 0; j < 8; ++j) {
+        if (hi[j] > mx) mx = hi[j];
+        if (lo[j] < mn) mn = lo[j];
+    }
+    for (; i < n; ++i) {
+        if (v[i] > mx) mx = v[i];
+        if (v[i] < mn) mn = v[i];
+    }
+    if (mx == 0.0f) {
+        mx = vMax;
+        for (u64 k = 0; k < n; ++k)
+            if (v[k] > mx) mx = v[k];
+    }
+    if (mn == 0.0f) {
+        mn = vMin;
+        for (u64 k = 0; k < n; ++k)
+            if (v[k] < mn) mn = v[k];
+    }
+    vMin = mn;
+    vMax = mx;
+}
+
 }  // namespace
 
 // Appends one record, zeroed or not: the caller sets both fields. It stays
@@ -688,10 +728,7 @@ void CParsedChannel::AddValori(u64 t0, u64 dt, u32 n, const float* values) {
                 const u64 tUltimo = t + static_cast<u64>(k - 1) * dt;
                 NotaTempo(t);
                 NotaTempo(tUltimo);
-                for (u32 j = i; j < i + k; ++j) {
-                    if (values[j] > m_vMax) m_vMax = values[j];
-                    if (values[j] < m_vMin) m_vMin = values[j];
-                }
+                Estremi(values + i, k, m_vMin, m_vMax);
                 m_ultimo = Rec(tUltimo, values[i + k - 1]);
                 ultimo = &m_ultimo;
                 i += k;
