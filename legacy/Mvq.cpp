@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -49,14 +50,8 @@ template <typename T>
 bool AllocArea(T*& p, size_t n) {
     p = new (std::nothrow) T[n];
     if (p == nullptr) return false;
-    const size_t bytes = n * sizeof(T);
-#ifdef MADV_HUGEPAGE
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-    std::memset(static_cast<void*>(p), 0, bytes);
+    CMvq::PagineGrandi(p, n * sizeof(T));
+    std::memset(static_cast<void*>(p), 0, n * sizeof(T));
     return true;
 }
 
@@ -197,7 +192,7 @@ int CMvq::AllocProva(int withRaw, int withFloats) {
     if (ok && withRaw && m_descprova.dwDimRaw / 2 > 0) ok = AllocArea(m_pRaw, m_descprova.dwDimRaw / 2);
     if (ok && fis > 0) ok = Alloc(m_ppRaw, fis);
     if (ok && withFloats && m_descprova.dwDimFloat / 4 > 0)
-        ok = AllocArea(m_pFloat, m_descprova.dwDimFloat / 4);
+        ok = (m_pFloat = NuovaAreaFloat(m_descprova.dwDimFloat / 4)) != nullptr;
     if (!ok) {
         FreeProva();
         return 0;
@@ -214,7 +209,8 @@ void CMvq::FreeProva() {
     Release(m_pExtra);
     Release(m_pRaw);
     Release(m_ppRaw);
-    Release(m_pFloat);
+    std::free(m_pFloat);
+    m_pFloat = nullptr;
     Release(m_ppFloat);
     Release(m_pDatiMisura);
     Release(m_pAggGiri);
@@ -226,6 +222,24 @@ void CMvq::FreeProva() {
     m_wTestLoaded = 0;
     m_bFileLoaded = 0;
     FreeSpazio();
+}
+
+void CMvq::PagineGrandi(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+float* CMvq::NuovaAreaFloat(size_t n) {
+    float* p = static_cast<float*>(std::calloc(n, sizeof(float)));
+    if (p != nullptr) PagineGrandi(p, n * sizeof(float));
+    return p;
 }
 
 void CMvq::LoadChannelPointers(int raw, int floats) {

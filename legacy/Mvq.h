@@ -134,6 +134,12 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     // The raw area of the file from offset `inizio`, held through fd (the
     // model closes it): blocks placed as LoadChannelPointers places them.
     void TieniGrezziNelFile(int fd, uint64_t inizio);
+    // The float area is held by malloc (a new one zeroed, grown in place
+    // where it can), released with free.
+    static float* NuovaAreaFloat(size_t n);
+    // Asks for huge pages over a large area not yet written, where the
+    // system gives them on request.
+    static void PagineGrandi(void* p, size_t bytes);
     // Sample pointers over the raw and float areas, in measure order.
     void LoadChannelPointers(int raw, int floats);
 

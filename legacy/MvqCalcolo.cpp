@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -290,8 +291,8 @@ bool CMvq::GetMathFunzPos(int& function, int& position, int kind) {
 bool CMvq::SostituisciAreaFloat(uint64_t floatBytes) {
     float* area = nullptr;
     const size_t count = static_cast<size_t>(floatBytes / 4);
-    if (count > 0 && !Nuovo(area, count)) return false;
-    delete[] m_pFloat;
+    if (count > 0 && (area = NuovaAreaFloat(count)) == nullptr) return false;
+    std::free(m_pFloat);
     m_pFloat = area;
     m_descprova.dwDimFloat = static_cast<uint32_t>(floatBytes);
     LoadChannelPointers(0, 1);
@@ -304,20 +305,30 @@ bool CMvq::CresciMisure(uint64_t floatBytes) {
     ST_DESCMISURE2* d2 = nullptr;
     ST_DATIMISURA* w = nullptr;
     float** pf = nullptr;
-    float* area = nullptr;
     const size_t count = static_cast<size_t>(floatBytes / 4);
-    if (!Nuovo(d, n + 1) || !Nuovo(d2, n + 1) || !Nuovo(w, n + 1) || !Nuovo(pf, n + 1) ||
-        (count > 0 && !Nuovo(area, count))) {
-        delete[] d, delete[] d2, delete[] w, delete[] pf, delete[] area;
+    if (!Nuovo(d, n + 1) || !Nuovo(d2, n + 1) || !Nuovo(w, n + 1) || !Nuovo(pf, n + 1)) {
+        delete[] d, delete[] d2, delete[] w, delete[] pf;
         return false;
+    }
+    // The float area grows in place where it can (no second copy of the
+    // values beside it); the new part is zeroed.
+    const size_t held = m_pFloat ? std::min<size_t>(count, m_descprova.dwDimFloat / 4) : 0;
+    float* area = nullptr;
+    if (count > 0) {
+        area = m_pFloat ? static_cast<float*>(std::realloc(m_pFloat, count * sizeof(float)))
+                        : NuovaAreaFloat(count);
+        if (area == nullptr) {
+            delete[] d, delete[] d2, delete[] w, delete[] pf;
+            return false;
+        }
+        if (m_pFloat) std::memset(area + held, 0, (count - held) * sizeof(float));
+    } else {
+        std::free(m_pFloat);
     }
     std::memcpy(d, m_pDescMisure, n * sizeof *d);
     std::memcpy(d2, m_pDescMisure2, n * sizeof *d2);
     std::memcpy(w, m_pDatiMisura, n * sizeof *w);
-    if (m_pFloat && area)
-        std::memcpy(area, m_pFloat, std::min<uint64_t>(count, m_descprova.dwDimFloat / 4) * 4);
-    delete[] m_pDescMisure, delete[] m_pDescMisure2, delete[] m_pDatiMisura, delete[] m_ppFloat,
-        delete[] m_pFloat;
+    delete[] m_pDescMisure, delete[] m_pDescMisure2, delete[] m_pDatiMisura, delete[] m_ppFloat;
     m_pDescMisure = d, m_pDescMisure2 = d2, m_pDatiMisura = w, m_ppFloat = pf, m_pFloat = area;
     return true;
 }
