@@ -304,7 +304,7 @@ int CMvq::CalcolaMisura(int i, int option) {
                 break;
         }
     }
-    Statistiche(i);
+    if (!m_bSoloValori) Statistiche(i);
     return ok ? 1 : 0;
 }
 

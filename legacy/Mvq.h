@@ -125,12 +125,14 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     int AllocProva(int withRaw, int withFloats);
     // Releases every array and the distance curve; the counts stay.
     void FreeProva();
-    // With it on, reading versions 400 to 451, 600 and 700 leaves the raw
-    // area in the file: each physical measure's block is read from it as the
-    // measure is computed, and the raw pointers stay null. For a reader that
-    // keeps only the values; off at construction.
-    void SetGrezziDalFile(bool on) { m_bGrezziDalFile = on; }
-    bool GetGrezziDalFile() const { return m_bGrezziDalFile; }
+    // For a reader that keeps only the values, off at construction. With it
+    // on, reading versions 400 to 451, 600 and 700 leaves the raw area in the
+    // file (each physical measure's block is read from it as the measure is
+    // computed, and the raw pointers stay null), and the measure computation
+    // leaves out the statistics of the working records (minimum, averages,
+    // maximum), which only the measure objects' getters read.
+    void SetSoloValori(bool on) { m_bSoloValori = on; }
+    bool GetSoloValori() const { return m_bSoloValori; }
     // The raw area of the file from offset `inizio`, held through fd (the
     // model closes it): blocks placed as LoadChannelPointers places them.
     void TieniGrezziNelFile(int fd, uint64_t inizio);
@@ -405,7 +407,7 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     // there is none.
     const int16_t* GrezziMisura(int i);
 
-    bool m_bGrezziDalFile = false;
+    bool m_bSoloValori = false;
     int m_fdGrezzi = -1;
     std::vector<int64_t> m_posGrezzi;  // file offset per physical measure, -1: none
     std::vector<int16_t> m_bufGrezzi;

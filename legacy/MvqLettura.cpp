@@ -683,8 +683,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     }
     const int n = GetNMisure();
     for (int i = 0; i < n; ++i) LeggiA(f.fd, 510 + 700ull * i, &m_pDescMisure[i], sizeof(ST_DESCMISURE));
-    if ((*error = Rialloca(*this, f.size, !structureOnly && !m_bGrezziDalFile, !structureOnly)) != 0)
-        return 0;
+    if ((*error = Rialloca(*this, f.size, !structureOnly && !m_bSoloValori, !structureOnly)) != 0) return 0;
     for (int i = 0; i < n; ++i) Leggi(f.fd, at, m_pDescMisure[i]);
     VerificaDescMisure();
     if (*mathSkipped) {
@@ -701,7 +700,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     if (!structureOnly) {
         if (m_pRaw) LeggiA(f.fd, at, m_pRaw, m_descprova.dwDimRaw / 2 * 2);
         if ((*error = Puntatori(*this)) != 0) return 0;
-        if (m_bGrezziDalFile) {
+        if (m_bSoloValori) {
             TieniGrezziNelFile(f.fd, at);
             f.fd = -1;
         }
@@ -836,7 +835,7 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
             *error = 3;
             return 0;
         }
-    const bool dalFile = m.GetGrezziDalFile();
+    const bool dalFile = m.GetSoloValori();
     if ((*error = Rialloca(m, f.size, !structureOnly && !dalFile, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i)

@@ -930,7 +930,7 @@ size_t OpenDescriptors() {
     return Entries("/proc/self/fd").size();
 }
 
-TEST(MvqRead, RawSamplesFromTheFileGiveTheSameValues) {
+TEST(MvqRead, OnlyValuesGiveTheSameValues) {
     struct Case {
         const char* what;
         std::function<Bytes()> file;
@@ -982,7 +982,7 @@ TEST(MvqRead, RawSamplesFromTheFileGiveTheSameValues) {
             const size_t before = OpenDescriptors();
             {
                 CMvq m(b.app, b.vehicle, &b.service, nullptr, -1);
-                m.SetGrezziDalFile(true);
+                m.SetSoloValori(true);
                 int err = -1;
                 ASSERT_EQ(m.ReadMovaqFile(b.path, 1, 1, 0, &err, b.vehicle, CFileMvq::SPAZIO_NORMALE), 1)
                     << c.what << " " << err;
@@ -996,9 +996,10 @@ TEST(MvqRead, RawSamplesFromTheFileGiveTheSameValues) {
                     for (uint32_t k = 0; x && k < n; ++k)
                         ASSERT_EQ(std::memcmp(&x[k], &y[k], sizeof(float)), 0)
                             << c.what << " " << i << " " << k;
-                    EXPECT_EQ(
-                        std::memcmp(&m.m_pDatiMisura[i], &b.mvq.m_pDatiMisura[i], sizeof(ST_DATIMISURA)), 0)
-                        << c.what << " " << i;
+                    // The working records the same but for the statistics, left out.
+                    ST_DATIMISURA w = b.mvq.m_pDatiMisura[i];
+                    w.fMin = w.fMedia = w.fMax = w.fMediaContati = 0.0f;
+                    EXPECT_EQ(std::memcmp(&m.m_pDatiMisura[i], &w, sizeof w), 0) << c.what << " " << i;
                     if (c.fromFile && i < m.m_descprova.nMisureFisiche) {
                         EXPECT_EQ(m.m_ppRaw[i], nullptr) << c.what;
                     }
