@@ -402,10 +402,10 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     std::string m_appDir;
 
   private:
-    // Raw samples of physical measure i: its block of the raw area, or of
-    // the file (read into a buffer that the next call reuses); null when
-    // there is none.
-    const int16_t* GrezziMisura(int i);
+    // Raw samples [da, da + quanti) of physical measure i (all of them by
+    // default): in its block of the raw area, or of the file (read into a
+    // buffer that the next call reuses); null when it has no block.
+    const int16_t* GrezziMisura(int i, uint32_t da = 0, uint32_t quanti = UINT32_MAX);
 
     bool m_bSoloValori = false;
     int m_fdGrezzi = -1;

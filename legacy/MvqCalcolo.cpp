@@ -34,6 +34,8 @@ namespace {
 
 // Measures the header's i16 count can hold.
 constexpr int kMaxMisure = 32767;
+// Raw samples read from the file and converted at a time.
+constexpr uint32_t kPezzoGrezzi = 1u << 16;
 
 std::string Campo(const char* p, size_t size) {
     return std::string(p, strnlen(p, size));
@@ -94,24 +96,37 @@ bool CMvq::CalcolaMisuraFisicaNew(int i, int rawOnly) {
     m_pDatiMisura[i].nIntervallo = IntervalloCodice(d.nFrequenza);
     m_pDatiMisura[i].nHertz = HertzCodice(d.nFrequenza);
     if (v == nullptr) return false;
-    const int16_t* raw = GrezziMisura(i);
-    if (raw == nullptr) {
+    if (GrezziMisura(i, 0, 0) == nullptr) {
         std::fill(v, v + n, 0.0f);
         return false;
     }
-    if (rawOnly) {
-        for (uint32_t k = 0; k < n; ++k) v[k] = static_cast<uint16_t>(raw[k]);
-        return true;
-    }
-    if (m_pDescMisure2[i].bNoConversione == 0) {
+    if (m_pDescMisure2[i].bNoConversione == 0 && !rawOnly) {
         char udm[sizeof d.szUdm + 1];
         std::memcpy(udm, d.szUdm, sizeof d.szUdm);
         udm[sizeof d.szUdm] = 0;
-        bool ok = m_pSensori->ConversioneMisuraAnalisiNew(d.wSensore, d.fParametri, udm,
-                                                          const_cast<short*>(raw), n, v);
+        // Samples read from the file are converted a piece at a time, but
+        // for the gear conversion with hysteresis, which carries a state
+        // from one sample to the next.
+        const bool dalFile = m_ppRaw == nullptr || m_ppRaw[i] == nullptr;
+        const uint32_t pezzo = dalFile && d.wSensore != 99 && d.wSensore != 104 ? kPezzoGrezzi : n;
+        bool ok = true;
+        uint32_t da = 0;
+        do {
+            const uint32_t quanti = std::min(pezzo, n - da);
+            const int16_t* raw = GrezziMisura(i, da, quanti);
+            ok = m_pSensori->ConversioneMisuraAnalisiNew(d.wSensore, d.fParametri, udm,
+                                                         const_cast<short*>(raw), quanti, v + da) &&
+                 ok;
+            da += quanti;
+        } while (da < n);
         CompensaGFOfflineMisura(i);
         if (i == m_descprova.nDistcode) ok = CalcolaSpazio() != 0;
         return ok;
+    }
+    const int16_t* raw = GrezziMisura(i);
+    if (rawOnly) {
+        for (uint32_t k = 0; k < n; ++k) v[k] = static_cast<uint16_t>(raw[k]);
+        return true;
     }
     // Bit patterns: bit k set adds k + 1 at the next decimal place.
     for (uint32_t k = 0; k < n; ++k) {

@@ -194,11 +194,12 @@ void CMvq::TieniGrezziNelFile(int fd, uint64_t inizio) {
     }
 }
 
-const int16_t* CMvq::GrezziMisura(int i) {
-    if (m_ppRaw && m_ppRaw[i]) return m_ppRaw[i];
+const int16_t* CMvq::GrezziMisura(int i, uint32_t da, uint32_t quanti) {
+    if (m_ppRaw && m_ppRaw[i]) return m_ppRaw[i] + da;
     if (m_fdGrezzi < 0 || i < 0 || static_cast<size_t>(i) >= m_posGrezzi.size() || m_posGrezzi[i] < 0)
         return nullptr;
-    const uint32_t n = m_pDescMisure[i].dwNumCampioni;
+    const uint32_t campioni = m_pDescMisure[i].dwNumCampioni;
+    const uint32_t n = da < campioni ? std::min(quanti, campioni - da) : 0;
     // A block of no samples inside the area still has a place.
     static const int16_t kVuoto = 0;
     if (n == 0) return &kVuoto;
@@ -208,7 +209,7 @@ const int16_t* CMvq::GrezziMisura(int i) {
         return nullptr;
     }
     // Bytes past the end of the file read as zero, as in the area.
-    LeggiA(m_fdGrezzi, static_cast<uint64_t>(m_posGrezzi[i]), m_bufGrezzi.data(), 2ull * n);
+    LeggiA(m_fdGrezzi, static_cast<uint64_t>(m_posGrezzi[i]) + 2ull * da, m_bufGrezzi.data(), 2ull * n);
     return m_bufGrezzi.data();
 }
 

@@ -959,8 +959,26 @@ TEST(MvqRead, OnlyValuesGiveTheSameValues) {
         r.header.dwDimFloat = 2800;
         return r.Build();
     };
+    auto pieces = [](uint16_t sensor) {
+        // Long blocks (read from the file a piece at a time, but for the
+        // gear conversion with hysteresis), among them gears at 1000, 2000
+        // and 3000.
+        MvqRun r = Basic(600);
+        std::vector<uint16_t> raw(150000);
+        for (size_t k = 0; k < raw.size(); ++k) raw[k] = static_cast<uint16_t>((k * 7) % 4000);
+        // Sample 65536 too far from gear 0 to leave gear 1: it holds the
+        // gear before it.
+        raw[65535] = 2000;
+        raw[65536] = 1400;
+        fixture::MvqMeasure& m = r.Measure("Long", "", sensor, 8).Raw(raw);
+        const uint16_t gears[10] = {1000, 2000, 3000, 9000, 9000, 9000, 9000, 9000, 9000, 9000};
+        std::memcpy(m.rec.fParametri, gears, sizeof gears);
+        return r.Build();
+    };
     const std::vector<Case> cases = {
         {"400", [] { return Basic(400).Build(); }, true},
+        {"a long block", [&] { return pieces(7); }, true},
+        {"a long block of gears with hysteresis", [&] { return pieces(99); }, true},
         {"451", [] { return Basic(451).Build(); }, true},
         {"500",
          [] {
