@@ -1,18 +1,22 @@
-// Benchmark of the main road: a large session written with the fixture writer,
-// then, with the page cache warm and every measured step in a child process of
-// its own, the medians of several runs of
+// Benchmark of the main road and of the legacy road: a large session and a
+// large run file written with the fixture writers, then, with the page cache
+// warm and every measured step in a child process of its own (in an empty
+// current folder), the medians of several runs of
 //   - a plain sequential read of the .jvq,
 //   - open_file + every channel, GPS and raw GPS channel and every lap of one
 //     channel + close_file_i, on the .jvq and on the .jvz, and on a jittered
 //     .jvq (the same session with its S record times and M record starts
 //     moved by up to 2 ms, as loggers write them),
-//   - zlib's own inflate of the .jvz to a file.
+//   - zlib's own inflate of the .jvz to a file,
+//   - a plain sequential read of the .mvq and its .kzw, and the same open and
+//     copies on the .mvq (its GPS trace from the .kzw).
 //
 //   telvano_bench [size-MB] [--runs N] [--dir FOLDER] [--keep]
 //
-// Before the timed runs, a sample of the values each .jvq gives is checked
-// against what the writer wrote. MB are 10^6 bytes; speeds are MB of session data (the .jvq's bytes) per
-// second; peak memory is the child's maximum resident set (wait4).
+// Before the timed runs, a sample of the values each .jvq and the .mvq give
+// is checked against what the writers wrote. MB are 10^6 bytes; speeds are
+// MB of input per second (the .jvq's bytes; the .mvq's and .kzw's for the
+// .mvq rows); peak memory is the child's maximum resident set (wait4).
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "Telvano.h"
+#include "legacy_writer.h"
 #include "session_writer.h"
 
 namespace {
@@ -209,6 +214,21 @@ class Keeper {
     std::vector<uint64_t> m_count;
 };
 
+// The check file: the earliest time, the channel count, each channel's
+// sample count, then the samples to check.
+bool WriteExpected(Keeper& keeper, uint32_t start, const std::string& expectPath) {
+    std::stable_sort(keeper.samples.begin(), keeper.samples.end(),
+                     [](const Expected& a, const Expected& b) { return a.channel < b.channel; });
+    FILE* f = std::fopen(expectPath.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "%u %zu\n", start, keeper.counts().size());
+    for (uint64_t n : keeper.counts()) std::fprintf(f, "%llu\n", static_cast<unsigned long long>(n));
+    for (const Expected& e : keeper.samples)
+        std::fprintf(f, "%u %llu %u %.9g\n", e.channel, static_cast<unsigned long long>(e.index), e.tMs,
+                     e.value);
+    return std::fclose(f) == 0;
+}
+
 bool WriteSession(const std::string& jvq, const std::string& jvz, long long targetBytes, bool jittered,
                   const std::string& expectPath) {
     using namespace fixture;
@@ -273,19 +293,161 @@ bool WriteSession(const std::string& jvq, const std::string& jvz, long long targ
             s.Lap(r);
         }
     }
-    // The check file: the earliest time, the channel count, each channel's
-    // sample count, then the samples to check.
-    std::stable_sort(keeper.samples.begin(), keeper.samples.end(),
-                     [](const Expected& a, const Expected& b) { return a.channel < b.channel; });
-    FILE* f = std::fopen(expectPath.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "%u %zu\n", start, channels.size());
-    for (uint64_t n : keeper.counts()) std::fprintf(f, "%llu\n", static_cast<unsigned long long>(n));
-    for (const Expected& e : keeper.samples)
-        std::fprintf(f, "%u %llu %u %.9g\n", e.channel, static_cast<unsigned long long>(e.index), e.tMs,
-                     e.value);
-    if (std::fclose(f) != 0) return false;
-    return s.Save(jvq) && s.SaveCompressed(jvz);
+    return WriteExpected(keeper, start, expectPath) && s.Save(jvq) && s.SaveCompressed(jvz);
+}
+
+// ---------------------------------------------------------------------------
+// The legacy run: the fixture writer's version-600 sample run, scaled: 40
+// physical measures at 1 to 1000 Hz (speed, the reference speed, and rpm,
+// throttle and brake at 100 Hz, the rest cycling through the other rates),
+// two formula measures over them, minute laps in two runs, and a 10 Hz raw
+// GPS stream beside it, written until the run file reaches the size asked.
+// Every measure has a plain unit text and a sensor whose conversion has no
+// filter, so that the values the library gives can be worked out here.
+
+struct RunMeasure {
+    std::string name;
+    const char* unit;
+    uint16_t sensor;
+    uint32_t hz;
+    float p[5];
+};
+
+std::vector<RunMeasure> RunMeasures() {
+    std::vector<RunMeasure> out = {
+        {"Speed", "km/h", 1, 100, {0, 0, 0, 0, 0}},
+        {"RPM", "rpm", 0, 100, {0, 0, 0, 0, 0}},
+        {"Throttle", "%", 7, 100, {100, 100, 4000, 0, 0}},
+        {"Brake", "bar", 17, 100, {0.5f, 0, 4.5f, 100, 0}},
+    };
+    const uint32_t rates[] = {1000, 500, 200, 50, 20, 10, 5, 2, 1};
+    struct Kind {
+        const char* prefix;
+        const char* unit;
+        uint16_t sensor;
+        float p[5];
+    };
+    const Kind kinds[] = {
+        {"Pot", "mm", 7, {200, 50, 3800, 0, 0}}, {"Press", "bar", 17, {0.5f, 0, 4.5f, 10, 0}},
+        {"Old", "", 19, {0.25f, 0, 0, 0, 0}},    {"Batt", "V", 68, {0, 0, 0, 0, 0}},
+        {"Count", "", 998, {0, 0, 0, 0, 0}},     {"Import", "", 999, {-50, 150, 0, 0, 0}},
+    };
+    for (int i = 0; i < 36; ++i) {
+        const Kind& k = kinds[i % 6];
+        RunMeasure m{std::string(k.prefix) + std::to_string(i + 1), k.unit, k.sensor, rates[i % 9], {}};
+        std::memcpy(m.p, k.p, sizeof m.p);
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The raw word of sample k of measure i: below 0x8000 (no invalid word); the
+// speed changes at every sample, so that its filter leaves it as it is.
+uint16_t RunRaw(size_t i, uint32_t k) {
+    if (i == 0) return static_cast<uint16_t>(300 + (k * 7u) % 1201u);
+    const uint32_t x = k * (13u + 2u * static_cast<uint32_t>(i)) + 977u * static_cast<uint32_t>(i);
+    return static_cast<uint16_t>(100 + x % 3900u);
+}
+
+// The value the library gives for a raw word, worked out from the sensor's
+// formula (scale 1, offset 0: a plain unit text).
+double RunValue(const RunMeasure& m, uint16_t raw) {
+    const float x = static_cast<float>(raw);
+    const float* p = m.p;
+    switch (m.sensor) {
+        case 1:
+            return x / 10.0f;
+        case 7: {
+            const float d = p[1] != 0 ? (p[2] - p[0]) / p[1] : p[2] - p[0];
+            return (x - p[0]) / d;
+        }
+        case 17: {
+            const float slope = (p[3] - p[1]) / (p[2] - p[0]), intercept = p[1] - p[0] * slope;
+            return x * 0.0012207031f * slope + intercept;
+        }
+        case 19:
+            return x * p[0];
+        case 68:
+            return x * (22.5f / 4096.0f);
+        case 999:
+            return x * ((p[1] - p[0]) / 65535.0f) + p[0];
+        default:  // 0 and 998: the word itself
+            return x;
+    }
+}
+
+// The two formula measures, at 100 Hz like their inputs (so the engine
+// resamples nothing), with their values from the input values.
+struct RunFormula {
+    const char* name;
+    const char* formula;
+    double (*value)(const double* speedRpmThrottleBrake);
+};
+const RunFormula kRunFormulas[] = {
+    {"Power", "RPM * Throttle / 100", [](const double* v) { return v[1] * v[2] / 100.0; }},
+    {"Slip", "Speed * 2 - Brake", [](const double* v) { return v[0] * 2.0 - v[3]; }},
+};
+
+bool WriteRun(const std::string& mvq, const std::string& kzw, long long targetBytes,
+              const std::string& expectPath) {
+    using namespace fixture;
+    const std::vector<RunMeasure> ms = RunMeasures();
+    uint64_t perSecond = 0;
+    for (const RunMeasure& m : ms) perSecond += 2 * m.hz;
+    const uint32_t seconds =
+        static_cast<uint32_t>(std::max<long long>(60, targetBytes / static_cast<long long>(perSecond)));
+
+    MvqRun r = SampleRun();  // its header, names, logger and firmware
+    r.measures.clear();
+    r.laps.clear();
+    r.runs.clear();
+    Keeper keeper(ms.size() + 2);
+    for (size_t i = 0; i < ms.size(); ++i) {
+        const RunMeasure& m = ms[i];
+        const uint32_t n = m.hz * seconds;
+        std::vector<uint16_t> raw(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            raw[k] = RunRaw(i, k);
+            keeper.Add(static_cast<uint32_t>(i), k * (1000 / m.hz), RunValue(m, raw[k]));
+        }
+        MvqMeasure& d = r.Measure(m.name, m.unit, m.sensor, static_cast<int16_t>(MvqCodeFromHz(m.hz)));
+        d.raw = std::move(raw);
+        std::memcpy(d.rec.fParametri, m.p, sizeof m.p);
+        if (i == 0) d.Category(3);
+    }
+    r.header.nDistcode = 0;
+    for (size_t f = 0; f < 2; ++f) {
+        MvqMeasure& d =
+            r.Math(kRunFormulas[f].name, "", static_cast<int16_t>(MvqCodeFromHz(100)), 100 * seconds);
+        std::memcpy(d.rec.szFormula, kRunFormulas[f].formula, std::strlen(kRunFormulas[f].formula));
+        for (uint32_t k = 0; k < 100 * seconds; ++k) {
+            double in[4];
+            for (size_t j = 0; j < 4; ++j) in[j] = RunValue(ms[j], RunRaw(j, k));
+            keeper.Add(static_cast<uint32_t>(ms.size() + f), k * 10,
+                       static_cast<float>(kRunFormulas[f].value(in)));
+        }
+    }
+    // Minute laps, the last one shorter; the second half in run 2.
+    const uint32_t laps = (seconds + 59) / 60;
+    for (uint32_t l = 0; l < laps; ++l) {
+        const uint32_t ms0 = l * 60000u, len = std::min<uint32_t>(60000u, seconds * 1000u - ms0);
+        r.Lap(len, 1, l < laps / 2 ? 1 : 2);
+    }
+    r.Run(1);
+    r.Run(2);
+
+    // The raw GPS stream: 10 Hz on a 1500 m loop at 25 m/s.
+    KzwFile gps;
+    const double kPi = 3.14159265358979323846;
+    const double lat0 = 45.6, lon0 = 9.28, radius = 1500.0 / (2.0 * kPi), speed = 25.0;
+    const double mPerDegLat = 111132.0, mPerDegLon = 111320.0 * std::cos(lat0 * kPi / 180.0);
+    for (uint32_t t = 0; t < seconds * 1000u; t += 100) {
+        const double phase = 2.0 * kPi * static_cast<double>(t) / 60000.0;
+        const double e = radius * std::sin(phase), n = -radius * std::cos(phase);
+        gps.fixes.push_back(GpsFix::At(t, lat0 + n / mPerDegLat, lon0 + e / mPerDegLon, 120.0,
+                                       speed * std::cos(phase), speed * std::sin(phase), 0.0));
+    }
+    return WriteExpected(keeper, 0, expectPath) && r.Save(mvq) && gps.Save(kzw);
 }
 
 // Opens the file and compares the channels' sample counts and the listed
@@ -342,17 +504,23 @@ int StepCheck(const std::string& path, const std::string& expectPath) {
 // ---------------------------------------------------------------------------
 // Measured steps, each run in a child process that prints "seconds samples".
 
-int StepRead(const std::string& path) {
+// A plain sequential read of each file in turn.
+int StepRead(const std::vector<std::string>& paths) {
     const double t0 = Now();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 1;
     std::vector<char> buf(1 << 20);
-    long long total = 0;
-    ssize_t n;
-    while ((n = read(fd, buf.data(), buf.size())) > 0) total += n;
-    close(fd);
+    std::vector<long long> totals;
+    for (const std::string& path : paths) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 1;
+        long long total = 0;
+        ssize_t n;
+        while ((n = read(fd, buf.data(), buf.size())) > 0) total += n;
+        close(fd);
+        totals.push_back(total);
+    }
     const double t1 = Now();
-    if (total != FileSize(path)) return 1;
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (totals[i] != FileSize(paths[i])) return 1;
     std::printf("%.6f 0\n", t1 - t0);
     return 0;
 }
@@ -631,7 +799,7 @@ int Usage(const char* self) {
 
 int ChildMain(int argc, char** argv) {
     const std::string step = argc > 2 ? argv[2] : "";
-    if (step == "read" && argc == 4) return StepRead(argv[3]);
+    if (step == "read" && argc >= 4) return StepRead(std::vector<std::string>(argv + 3, argv + argc));
     if (step == "open" && argc == 4) return StepOpenAndRead(argv[3], false);
     if (step == "open-fresh" && argc == 4) return StepOpenAndRead(argv[3], true);
     if (step == "arrays" && argc == 4) return StepHostArrays(argv[3]);
@@ -643,6 +811,8 @@ int ChildMain(int argc, char** argv) {
                             argv[7])
                    ? (std::printf("0 0\n"), 0)
                    : 1;
+    if (step == "generate-mvq" && argc == 7)
+        return WriteRun(argv[3], argv[4], std::atoll(argv[5]), argv[6]) ? (std::printf("0 0\n"), 0) : 1;
     return 2;
 }
 
@@ -688,25 +858,44 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string work = tb.data();
+    char* full = realpath(tb.data(), nullptr);
+    if (full == nullptr) {
+        std::perror("realpath");
+        return 1;
+    }
+    const std::string work = full;
+    std::free(full);
     const std::string jvqDir = work + "/jvq", jitDir = work + "/jittered", store = work + "/store";
-    mkdir(jvqDir.c_str(), 0700);
-    mkdir(jitDir.c_str(), 0700);
-    mkdir(store.c_str(), 0700);
+    const std::string mvqDir = work + "/mvq", cwdDir = work + "/cwd";
+    for (const std::string& d : {jvqDir, jitDir, store, mvqDir, cwdDir}) mkdir(d.c_str(), 0700);
     const std::string jvq = jvqDir + "/session.jvq", jvz = store + "/session.jvz";
     const std::string jit = jitDir + "/session.jvq", jitz = store + "/jittered.jvz";
+    const std::string mvq = mvqDir + "/run.mvq", kzw = mvqDir + "/run.kzw";
 
     int rc = 0;
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "telvano_bench: %s failed\n", what);
         rc = 1;
     };
+    // Every child runs in an empty current folder (no unit profile, no
+    // prediction folder); settings files beside the program would add
+    // measures and outputs to the .mvq road.
+    if (chdir(cwdDir.c_str()) != 0) fail("entering the scratch current folder");
+    const std::string appDir = g_self.substr(0, g_self.rfind('/') + 1);
+    for (const char* name : {"FIA.txt", "FMI-limiter.txt", "Exporter.txt"}) {
+        if (FileSize(appDir + name) >= 0) {
+            std::fprintf(stderr, "telvano_bench: %s%s beside the program changes the .mvq road\n",
+                         appDir.c_str(), name);
+            fail("the check for settings files");
+        }
+    }
 
-    std::printf("writing a regular and a jittered %.0f MB session in %s ...\n", sizeMb, work.c_str());
+    std::printf("writing a regular and a jittered %.0f MB session and a %.0f MB run file in %s ...\n", sizeMb,
+                sizeMb, work.c_str());
     std::fflush(stdout);
     const std::string bytes = std::to_string(static_cast<long long>(sizeMb * 1e6));
-    Run gen, check, checkJit;
-    if (!RunChild({"generate", jvq, jvz, bytes, "regular", work + "/regular.expect"}, gen))
+    Run gen, check, checkJit, checkMvq;
+    if (rc == 0 && !RunChild({"generate", jvq, jvz, bytes, "regular", work + "/regular.expect"}, gen))
         fail("writing the session");
     if (rc == 0 && !RunChild({"generate", jit, jitz, bytes, "jitter", work + "/jittered.expect"}, gen))
         fail("writing the jittered session");
@@ -715,15 +904,24 @@ int main(int argc, char** argv) {
         fail("the check of the session");
     if (rc == 0 && !RunChild({"check", jit, work + "/jittered.expect"}, checkJit))
         fail("the check of the jittered session");
+    if (rc == 0 && !RunChild({"generate-mvq", mvq, kzw, bytes, work + "/run.expect"}, gen))
+        fail("writing the run file");
+    if (rc == 0 && !RunChild({"check", mvq, work + "/run.expect"}, checkMvq))
+        fail("the check of the run file");
     const double jvqMb = static_cast<double>(FileSize(jvq)) / 1e6;
     const double jvzMb = static_cast<double>(FileSize(jvz)) / 1e6;
     const double jitMb = static_cast<double>(FileSize(jit)) / 1e6;
+    const double mvqMb = static_cast<double>(FileSize(mvq)) / 1e6;
+    const double kzwMb = static_cast<double>(FileSize(kzw)) / 1e6;
 
-    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit, rCopies, rMemcpy;
+    std::vector<Run> rRead, rJvq, rJvz, rInflate, rFresh, rArrays, rJit, rReadJit, rCopies, rMemcpy, rReadMvq,
+        rMvq;
     if (rc == 0) {
         Warm(jvq);
         Warm(jvz);
         Warm(jit);
+        Warm(mvq);
+        Warm(kzw);
         for (int i = 0; i < runs && rc == 0; ++i) {
             Run r;
             auto step = [&](const std::vector<std::string>& args, std::vector<Run>& runs, const char* what) {
@@ -759,28 +957,43 @@ int main(int argc, char** argv) {
             mkdir(infDir.c_str(), 0700);
             step({"inflate", jvz, infDir + "/session.jvq"}, rInflate, "zlib inflate");
             RemoveTree(infDir);
+
+            // The run file and its GPS stream, each open after a plain read
+            // of both, like the .jvq's.
+            step({"read", mvq, kzw}, rReadMvq, "the plain read of the .mvq and .kzw");
+            step({"open", mvq}, rMvq, "open and read of the .mvq");
+            if (CountEntries(mvqDir) != 2) fail("the .mvq folder check (files left after close)");
+            if (CountEntries(cwdDir) != 0) fail("the current folder check (files left in it)");
         }
     }
 
     if (rc == 0) {
         const Figures fr = Medians(rRead), fq = Medians(rJvq), fz = Medians(rJvz), fi = Medians(rInflate),
                       ff = Medians(rFresh), fa = Medians(rArrays), fj = Medians(rJit);
+        const Figures fmr = Medians(rReadMvq), fm = Medians(rMvq);
+        const double runMb = mvqMb + kzwMb;
         auto mbs = [jvqMb](double s) { return s > 0 ? jvqMb / s : 0.0; };
         std::printf("\nsession: %.1f MB .jvq, %.1f MB .jvz; %.0f samples read per open; median of %d runs\n",
                     jvqMb, jvzMb, fq.samples, runs);
         std::printf("jittered session: %.1f MB .jvq; %.0f samples read per open\n", jitMb, fj.samples);
-        std::printf("values checked against the writer: %lld and %lld samples\n", check.samples,
-                    checkJit.samples);
+        std::printf("run file: %.1f MB .mvq, %.1f MB .kzw; %.0f samples read per open\n", mvqMb, kzwMb,
+                    fm.samples);
+        std::printf("values checked against the writer: %lld, %lld and %lld (.mvq) samples\n", check.samples,
+                    checkJit.samples, checkMvq.samples);
         std::printf("%-20s %10s %12s %14s %14s %10s\n", "step", "time s", "MB/s", "samples/s", "peak RSS MB",
-                    "RSS/file");
-        auto row = [&](const char* name, const Figures& f, bool withSamples, bool withPeak = true) {
-            std::printf("%-20s %10.3f %12.1f ", name, f.seconds, mbs(f.seconds));
+                    "RSS/input");
+        // MB/s and RSS against the input of the row: the .jvq, or the .mvq
+        // with its .kzw.
+        auto row = [&](const char* name, const Figures& f, bool withSamples, bool withPeak = true,
+                       double inputMb = 0) {
+            if (inputMb <= 0) inputMb = jvqMb;
+            std::printf("%-20s %10.3f %12.1f ", name, f.seconds, f.seconds > 0 ? inputMb / f.seconds : 0.0);
             if (withSamples)
                 std::printf("%14.3g ", f.seconds > 0 ? f.samples / f.seconds : 0.0);
             else
                 std::printf("%14s ", "-");
             if (withPeak)
-                std::printf("%14.1f %10.2f\n", f.peakMb, jvqMb > 0 ? f.peakMb / jvqMb : 0.0);
+                std::printf("%14.1f %10.2f\n", f.peakMb, inputMb > 0 ? f.peakMb / inputMb : 0.0);
             else
                 std::printf("%14s %10s\n", "-", "-");
         };
@@ -791,13 +1004,17 @@ int main(int argc, char** argv) {
         row("zlib inflate .jvz", fi, false);
         row("open+read .jvq *", ff, true);
         row("host arrays alone *", fa, true, false);  // its peak includes the open that gives the sizes
-        const Figures fc = Medians(rCopies), fm = Medians(rMemcpy);
+        const Figures fc = Medians(rCopies), fmc = Medians(rMemcpy);
         row("copies alone", fc, true, false);
-        row("memcpy of the same", fm, true, false);
+        row("memcpy of the same", fmc, true, false);
+        row("plain read .mvq+kzw", fmr, false, true, runMb);
+        row("open+read .mvq", fm, true, true, runMb);
         std::printf("(* the host allocating new arrays for every copy; the other rows reuse them)\n");
         const double jvzGoal = fz.seconds / (fi.seconds + fq.seconds);
         std::printf("\nratios: .jvq/read %.2f; .jvz/read %.2f; .jvz/inflate %.2f; .jvz/(inflate+.jvq) %.2f\n",
                     fq.seconds / fr.seconds, fz.seconds / fr.seconds, fz.seconds / fi.seconds, jvzGoal);
+        std::printf("ratios: .mvq/read %.2f (the read of the .mvq and .kzw)\n",
+                    fmr.seconds > 0 ? fm.seconds / fmr.seconds : 0.0);
         const double peak = std::max(fq.peakMb, fz.peakMb) / jvqMb;
         std::printf("goal .jvq open-and-read-all >= 250 MB/s: %s (%.1f MB/s)\n",
                     mbs(fq.seconds) >= 250 ? "met" : "NOT MET", mbs(fq.seconds));
@@ -805,11 +1022,18 @@ int main(int argc, char** argv) {
                     jvzGoal);
         std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET",
                     peak);
-        const double copyGoal = fm.seconds > 0 ? fc.seconds / fm.seconds : 0.0;
+        const double copyGoal = fmc.seconds > 0 ? fc.seconds / fmc.seconds : 0.0;
         std::printf("goal copy <= 1.5 x memcpy: %s (%.2f)\n", copyGoal <= 1.5 ? "met" : "NOT MET", copyGoal);
         const double jitGoal = fq.seconds > 0 ? fj.seconds / fq.seconds : 0.0;
         std::printf("goal jittered .jvq <= 1.2 x regular .jvq: %s (%.2f)\n",
                     jitGoal <= 1.2 ? "met" : "NOT MET", jitGoal);
+        const double mvqRate = fm.seconds > 0 ? fm.samples / fm.seconds : 0.0;
+        const double jvqRate = fq.seconds > 0 ? fq.samples / fq.seconds : 0.0;
+        std::printf("goal .mvq samples/s >= .jvq samples/s: %s (%.3g against %.3g)\n",
+                    mvqRate >= jvqRate ? "met" : "NOT MET", mvqRate, jvqRate);
+        const double mvqPeak = runMb > 0 ? fm.peakMb / runMb : 0.0;
+        std::printf("goal .mvq peak memory <= 2.5 x input: %s (%.2f)\n", mvqPeak <= 2.5 ? "met" : "NOT MET",
+                    mvqPeak);
     }
 
     if (keep)

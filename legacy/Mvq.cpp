@@ -1,7 +1,11 @@
 #include "Mvq.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -35,6 +39,18 @@ template <typename T>
 bool Alloc(T*& p, size_t n) {
     p = new (std::nothrow) T[n];
     if (p == nullptr) return false;
+    std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return true;
+}
+
+// A sample area: as Alloc, asking first for huge pages where the system
+// gives them on request, so that its first writes fault once per huge page
+// instead of once per page.
+template <typename T>
+bool AllocArea(T*& p, size_t n) {
+    p = new (std::nothrow) T[n];
+    if (p == nullptr) return false;
+    CMvq::PagineGrandi(p, n * sizeof(T));
     std::memset(static_cast<void*>(p), 0, n * sizeof(T));
     return true;
 }
@@ -173,9 +189,10 @@ int CMvq::AllocProva(int withRaw, int withFloats) {
             ok = Alloc(m_pRunInfo, m_descprova2.nRun) && Alloc(m_pAggRun, m_descprova2.nRun);
         if (ok && m_descprova2.nExtra > 0) ok = Alloc(m_pExtra, m_descprova2.nExtra);
     }
-    if (ok && withRaw && m_descprova.dwDimRaw / 2 > 0) ok = Alloc(m_pRaw, m_descprova.dwDimRaw / 2);
+    if (ok && withRaw && m_descprova.dwDimRaw / 2 > 0) ok = AllocArea(m_pRaw, m_descprova.dwDimRaw / 2);
     if (ok && fis > 0) ok = Alloc(m_ppRaw, fis);
-    if (ok && withFloats && m_descprova.dwDimFloat / 4 > 0) ok = Alloc(m_pFloat, m_descprova.dwDimFloat / 4);
+    if (ok && withFloats && m_descprova.dwDimFloat / 4 > 0)
+        ok = (m_pFloat = NuovaAreaFloat(m_descprova.dwDimFloat / 4)) != nullptr;
     if (!ok) {
         FreeProva();
         return 0;
@@ -192,14 +209,37 @@ void CMvq::FreeProva() {
     Release(m_pExtra);
     Release(m_pRaw);
     Release(m_ppRaw);
-    Release(m_pFloat);
+    std::free(m_pFloat);
+    m_pFloat = nullptr;
     Release(m_ppFloat);
     Release(m_pDatiMisura);
     Release(m_pAggGiri);
     Release(m_pAggRun);
+    if (m_fdGrezzi >= 0) ::close(m_fdGrezzi);
+    m_fdGrezzi = -1;
+    std::vector<int64_t>().swap(m_posGrezzi);
+    std::vector<int16_t>().swap(m_bufGrezzi);
     m_wTestLoaded = 0;
     m_bFileLoaded = 0;
     FreeSpazio();
+}
+
+void CMvq::PagineGrandi(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+float* CMvq::NuovaAreaFloat(size_t n) {
+    float* p = static_cast<float*>(std::calloc(n, sizeof(float)));
+    if (p != nullptr) PagineGrandi(p, n * sizeof(float));
+    return p;
 }
 
 void CMvq::LoadChannelPointers(int raw, int floats) {
@@ -264,7 +304,7 @@ int CMvq::CalcolaMisura(int i, int option) {
                 break;
         }
     }
-    Statistiche(i);
+    if (!m_bSoloValori) Statistiche(i);
     return ok ? 1 : 0;
 }
 

@@ -125,6 +125,23 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     int AllocProva(int withRaw, int withFloats);
     // Releases every array and the distance curve; the counts stay.
     void FreeProva();
+    // For a reader that keeps only the values, off at construction. With it
+    // on, reading versions 400 to 451, 600 and 700 leaves the raw area in the
+    // file (each physical measure's block is read from it as the measure is
+    // computed, and the raw pointers stay null), and the measure computation
+    // leaves out the statistics of the working records (minimum, averages,
+    // maximum), which only the measure objects' getters read.
+    void SetSoloValori(bool on) { m_bSoloValori = on; }
+    bool GetSoloValori() const { return m_bSoloValori; }
+    // The raw area of the file from offset `inizio`, held through fd (the
+    // model closes it): blocks placed as LoadChannelPointers places them.
+    void TieniGrezziNelFile(int fd, uint64_t inizio);
+    // The float area is held by malloc (a new one zeroed, grown in place
+    // where it can), released with free.
+    static float* NuovaAreaFloat(size_t n);
+    // Asks for huge pages over a large area not yet written, where the
+    // system gives them on request.
+    static void PagineGrandi(void* p, size_t bytes);
     // Sample pointers over the raw and float areas, in measure order.
     void LoadChannelPointers(int raw, int floats);
 
@@ -385,6 +402,16 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     std::string m_appDir;
 
   private:
+    // Raw samples [da, da + quanti) of physical measure i (all of them by
+    // default): in its block of the raw area, or of the file (read into a
+    // buffer that the next call reuses); null when it has no block.
+    const int16_t* GrezziMisura(int i, uint32_t da = 0, uint32_t quanti = UINT32_MAX);
+
+    bool m_bSoloValori = false;
+    int m_fdGrezzi = -1;
+    std::vector<int64_t> m_posGrezzi;  // file offset per physical measure, -1: none
+    std::vector<int16_t> m_bufGrezzi;
+
     // Steps of the measure computation.
     bool HaVelocitaInvertita(int i) const;
     void Statistiche(int i);

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -33,6 +34,8 @@ namespace {
 
 // Measures the header's i16 count can hold.
 constexpr int kMaxMisure = 32767;
+// Raw samples read from the file and converted at a time.
+constexpr uint32_t kPezzoGrezzi = 1u << 16;
 
 std::string Campo(const char* p, size_t size) {
     return std::string(p, strnlen(p, size));
@@ -92,25 +95,38 @@ bool CMvq::CalcolaMisuraFisicaNew(int i, int rawOnly) {
     }
     m_pDatiMisura[i].nIntervallo = IntervalloCodice(d.nFrequenza);
     m_pDatiMisura[i].nHertz = HertzCodice(d.nFrequenza);
-    const int16_t* raw = m_ppRaw ? m_ppRaw[i] : nullptr;
     if (v == nullptr) return false;
-    if (raw == nullptr) {
+    if (GrezziMisura(i, 0, 0) == nullptr) {
         std::fill(v, v + n, 0.0f);
         return false;
     }
-    if (rawOnly) {
-        for (uint32_t k = 0; k < n; ++k) v[k] = static_cast<uint16_t>(raw[k]);
-        return true;
-    }
-    if (m_pDescMisure2[i].bNoConversione == 0) {
+    if (m_pDescMisure2[i].bNoConversione == 0 && !rawOnly) {
         char udm[sizeof d.szUdm + 1];
         std::memcpy(udm, d.szUdm, sizeof d.szUdm);
         udm[sizeof d.szUdm] = 0;
-        bool ok = m_pSensori->ConversioneMisuraAnalisiNew(d.wSensore, d.fParametri, udm,
-                                                          const_cast<short*>(raw), n, v);
+        // Samples read from the file are converted a piece at a time, but
+        // for the gear conversion with hysteresis, which carries a state
+        // from one sample to the next.
+        const bool dalFile = m_ppRaw == nullptr || m_ppRaw[i] == nullptr;
+        const uint32_t pezzo = dalFile && d.wSensore != 99 && d.wSensore != 104 ? kPezzoGrezzi : n;
+        bool ok = true;
+        uint32_t da = 0;
+        do {
+            const uint32_t quanti = std::min(pezzo, n - da);
+            const int16_t* raw = GrezziMisura(i, da, quanti);
+            ok = m_pSensori->ConversioneMisuraAnalisiNew(d.wSensore, d.fParametri, udm,
+                                                         const_cast<short*>(raw), quanti, v + da) &&
+                 ok;
+            da += quanti;
+        } while (da < n);
         CompensaGFOfflineMisura(i);
         if (i == m_descprova.nDistcode) ok = CalcolaSpazio() != 0;
         return ok;
+    }
+    const int16_t* raw = GrezziMisura(i);
+    if (rawOnly) {
+        for (uint32_t k = 0; k < n; ++k) v[k] = static_cast<uint16_t>(raw[k]);
+        return true;
     }
     // Bit patterns: bit k set adds k + 1 at the next decimal place.
     for (uint32_t k = 0; k < n; ++k) {
@@ -142,8 +158,9 @@ void CMvq::CompensaGFOfflineMisura(int i) {
     ST_DESCMISURE& dg = m_pDescMisure[g];
     float* vg = m_ppFloat[g];
     float* vi = m_ppFloat[i];
-    const int16_t* rg = m_ppRaw ? m_ppRaw[g] : nullptr;
-    if (vg == nullptr || vi == nullptr || rg == nullptr) return;
+    if (vg == nullptr || vi == nullptr) return;
+    const int16_t* rg = GrezziMisura(g);
+    if (rg == nullptr) return;
     const uint32_t ng = dg.dwNumCampioni;
     unsigned char notFound = 0;
     m_pSensori->ConvertiMisura(static_cast<short>(dg.wSensore), rg, vg, dg.fParametri, ng, &notFound,
@@ -289,8 +306,8 @@ bool CMvq::GetMathFunzPos(int& function, int& position, int kind) {
 bool CMvq::SostituisciAreaFloat(uint64_t floatBytes) {
     float* area = nullptr;
     const size_t count = static_cast<size_t>(floatBytes / 4);
-    if (count > 0 && !Nuovo(area, count)) return false;
-    delete[] m_pFloat;
+    if (count > 0 && (area = NuovaAreaFloat(count)) == nullptr) return false;
+    std::free(m_pFloat);
     m_pFloat = area;
     m_descprova.dwDimFloat = static_cast<uint32_t>(floatBytes);
     LoadChannelPointers(0, 1);
@@ -303,20 +320,30 @@ bool CMvq::CresciMisure(uint64_t floatBytes) {
     ST_DESCMISURE2* d2 = nullptr;
     ST_DATIMISURA* w = nullptr;
     float** pf = nullptr;
-    float* area = nullptr;
     const size_t count = static_cast<size_t>(floatBytes / 4);
-    if (!Nuovo(d, n + 1) || !Nuovo(d2, n + 1) || !Nuovo(w, n + 1) || !Nuovo(pf, n + 1) ||
-        (count > 0 && !Nuovo(area, count))) {
-        delete[] d, delete[] d2, delete[] w, delete[] pf, delete[] area;
+    if (!Nuovo(d, n + 1) || !Nuovo(d2, n + 1) || !Nuovo(w, n + 1) || !Nuovo(pf, n + 1)) {
+        delete[] d, delete[] d2, delete[] w, delete[] pf;
         return false;
+    }
+    // The float area grows in place where it can (no second copy of the
+    // values beside it); the new part is zeroed.
+    const size_t held = m_pFloat ? std::min<size_t>(count, m_descprova.dwDimFloat / 4) : 0;
+    float* area = nullptr;
+    if (count > 0) {
+        area = m_pFloat ? static_cast<float*>(std::realloc(m_pFloat, count * sizeof(float)))
+                        : NuovaAreaFloat(count);
+        if (area == nullptr) {
+            delete[] d, delete[] d2, delete[] w, delete[] pf;
+            return false;
+        }
+        if (m_pFloat) std::memset(area + held, 0, (count - held) * sizeof(float));
+    } else {
+        std::free(m_pFloat);
     }
     std::memcpy(d, m_pDescMisure, n * sizeof *d);
     std::memcpy(d2, m_pDescMisure2, n * sizeof *d2);
     std::memcpy(w, m_pDatiMisura, n * sizeof *w);
-    if (m_pFloat && area)
-        std::memcpy(area, m_pFloat, std::min<uint64_t>(count, m_descprova.dwDimFloat / 4) * 4);
-    delete[] m_pDescMisure, delete[] m_pDescMisure2, delete[] m_pDatiMisura, delete[] m_ppFloat,
-        delete[] m_pFloat;
+    delete[] m_pDescMisure, delete[] m_pDescMisure2, delete[] m_pDatiMisura, delete[] m_ppFloat;
     m_pDescMisure = d, m_pDescMisure2 = d2, m_pDatiMisura = w, m_ppFloat = pf, m_pFloat = area;
     return true;
 }

@@ -2,6 +2,7 @@
 // the math engine; the lap beacons moved by a distance.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -78,11 +79,19 @@ void CMvq::RicampionaCanale(int i, unsigned start, short q, float* out, unsigned
     const int p = m_pDatiMisura[i].nIntervallo;
     const uint32_t c = m_pDescMisure[i].dwNumCampioni;
     if (p <= 0 || q <= 0 || start >= c) return;
-    const std::vector<float> v(m_ppFloat[i], m_ppFloat[i] + c);
+    // The values are read in place; a copy (taken after the zeros above)
+    // only when the output lies over them.
+    const float* v = m_ppFloat[i];
+    std::vector<float> copia;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(v), b = reinterpret_cast<uintptr_t>(out);
+    if (b < a + uintptr_t(c) * sizeof(float) && a < b + uintptr_t(n) * sizeof(float)) {
+        copia.assign(v, v + c);
+        v = copia.data();
+    }
     const uint32_t m = std::min<uint32_t>(
         n, Satura<uint32_t>(static_cast<float>(c - start) * static_cast<float>(p) / static_cast<float>(q)));
     if (p == q) {
-        std::copy(v.begin() + start, v.begin() + start + std::min<uint32_t>(m, c - start), out);
+        std::copy(v + start, v + start + std::min<uint32_t>(m, c - start), out);
         return;
     }
     const uint64_t P = static_cast<uint64_t>(p), Q = static_cast<uint64_t>(q);

@@ -179,6 +179,40 @@ void CMvq::RecoverRawData() {
     }
 }
 
+void CMvq::TieniGrezziNelFile(int fd, uint64_t inizio) {
+    if (m_fdGrezzi >= 0) ::close(m_fdGrezzi);
+    m_fdGrezzi = fd;
+    m_posGrezzi.clear();
+    if (m_pDescMisure == nullptr) return;
+    const int p = FisicheDi(m_descprova);
+    const uint64_t area = m_descprova.dwDimRaw / 2;
+    uint64_t s = 0;
+    for (int i = 0; i < p; ++i) {
+        const uint64_t count = m_pDescMisure[i].dwNumCampioni;
+        m_posGrezzi.push_back(s + count <= area ? static_cast<int64_t>(inizio + 2 * s) : -1);
+        s += count;
+    }
+}
+
+const int16_t* CMvq::GrezziMisura(int i, uint32_t da, uint32_t quanti) {
+    if (m_ppRaw && m_ppRaw[i]) return m_ppRaw[i] + da;
+    if (m_fdGrezzi < 0 || i < 0 || static_cast<size_t>(i) >= m_posGrezzi.size() || m_posGrezzi[i] < 0)
+        return nullptr;
+    const uint32_t campioni = m_pDescMisure[i].dwNumCampioni;
+    const uint32_t n = da < campioni ? std::min(quanti, campioni - da) : 0;
+    // A block of no samples inside the area still has a place.
+    static const int16_t kVuoto = 0;
+    if (n == 0) return &kVuoto;
+    try {
+        if (m_bufGrezzi.size() < n) m_bufGrezzi.resize(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // Bytes past the end of the file read as zero, as in the area.
+    LeggiA(m_fdGrezzi, static_cast<uint64_t>(m_posGrezzi[i]) + 2ull * da, m_bufGrezzi.data(), 2ull * n);
+    return m_bufGrezzi.data();
+}
+
 int CMvq::EliminaCanaliMatematici() {
     ST_DESCPROVA& h = m_descprova;
     h.nMisure = h.nMisureFisiche;
@@ -503,17 +537,19 @@ static int Puntatori(CMvq& m) {
     return 0;
 }
 
-// Sizes repaired, arrays again with their areas: 0, or the error. A stored
-// size the repair keeps fails above the cap; below it the areas hold no more
-// than the counts need or the file can hold (twice its bytes as floats).
-static int Rialloca(CMvq& m, uint64_t size) {
+// Sizes repaired, arrays again with their areas (without them for a read of
+// the structure only, which never touches samples): 0, or the error. A
+// stored size the repair keeps fails above the cap; below it the areas hold
+// no more than the counts need or the file can hold (twice its bytes as
+// floats).
+static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
     h.dwDimRaw = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimRaw, size));
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
-    return m.AllocProva(1, 1) ? 0 : 1;
+    return m.AllocProva(raw ? 1 : 0, floats ? 1 : 0) ? 0 : 1;
 }
 
 int CMvq::ReadMovaqFileVers300(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
@@ -648,7 +684,7 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     }
     const int n = GetNMisure();
     for (int i = 0; i < n; ++i) LeggiA(f.fd, 510 + 700ull * i, &m_pDescMisure[i], sizeof(ST_DESCMISURE));
-    if ((*error = Rialloca(*this, f.size)) != 0) return 0;
+    if ((*error = Rialloca(*this, f.size, !structureOnly && !m_bSoloValori, !structureOnly)) != 0) return 0;
     for (int i = 0; i < n; ++i) Leggi(f.fd, at, m_pDescMisure[i]);
     VerificaDescMisure();
     if (*mathSkipped) {
@@ -665,12 +701,16 @@ int CMvq::ReadMovaqFileVers400(const std::string& path, int* mathSkipped, int st
     if (!structureOnly) {
         if (m_pRaw) LeggiA(f.fd, at, m_pRaw, m_descprova.dwDimRaw / 2 * 2);
         if ((*error = Puntatori(*this)) != 0) return 0;
+        if (m_bSoloValori) {
+            TieniGrezziNelFile(f.fd, at);
+            f.fd = -1;
+        }
     }
     return 1;
 }
 
 // Records of versions 500 and 550, up to the end of the laps.
-static int Struttura5xx(CMvq& m, Fd& f, int* error) {
+static int Struttura5xx(CMvq& m, Fd& f, int structureOnly, int* error) {
     uint64_t at = 0;
     if (!Apri(m, f, error, [&] {
             Leggi(f.fd, at, m.m_descprova);
@@ -692,7 +732,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int* error) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
         Leggi(f.fd, at, m.m_pDescMisure2[i]);
     }
-    if ((*error = Rialloca(m, f.size)) != 0) return 0;
+    if ((*error = Rialloca(m, f.size, !structureOnly, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i) {
         Leggi(f.fd, at, m.m_pDescMisure[i]);
@@ -712,7 +752,7 @@ static int Struttura5xx(CMvq& m, Fd& f, int* error) {
 int CMvq::ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
     Fd f(path);
-    if (!Struttura5xx(*this, f, error)) return 0;
+    if (!Struttura5xx(*this, f, structureOnly, error)) return 0;
     if (structureOnly) return 1;
     const uint64_t h = static_cast<uint64_t>(FineRecord(m_descprova, m_descprova2));
     const uint64_t blocco0 = (h + 0xFFFF) & ~0xFFFFull, blocco1 = blocco0 + 0x10000;
@@ -734,7 +774,7 @@ int CMvq::ReadMovaqFileVers550(const std::string& path, int* mathSkipped, int st
 int CMvq::ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
     Fd f(path);
-    if (!Struttura5xx(*this, f, error)) return 0;
+    if (!Struttura5xx(*this, f, structureOnly, error)) return 0;
     if (structureOnly) return 0;
     const uint64_t inizio = m_descprova2.dwOffsetImmagine;
     m_dwLenImmagine = static_cast<uint32_t>(f.size - inizio);
@@ -796,7 +836,8 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
             *error = 3;
             return 0;
         }
-    if ((*error = Rialloca(m, f.size)) != 0) return 0;
+    const bool dalFile = m.GetSoloValori();
+    if ((*error = Rialloca(m, f.size, !structureOnly && !dalFile, !structureOnly)) != 0) return 0;
     at = misure;
     for (int i = 0; i < n; ++i)
         if (!coppia(m.m_pDescMisure[i], m.m_pDescMisure2[i])) {
@@ -850,6 +891,10 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
     if (!structureOnly) {
         if (m.m_pRaw) LeggiA(f.fd, at, m.m_pRaw, m.m_descprova.dwDimRaw / 2 * 2);
         if ((*error = Puntatori(m)) != 0) return 0;
+        if (dalFile) {
+            m.TieniGrezziNelFile(f.fd, at);
+            f.fd = -1;
+        }
     }
     return 1;
 }

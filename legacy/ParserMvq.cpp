@@ -217,6 +217,9 @@ int CParserMvq::ParsaFile() {
         std::unique_ptr<CMvqGestMathChan> math(new CMvqGestMathChan(units, appDir));
         std::unique_ptr<CMvq> mvq(new CMvq(appDir, *veicolo, sensori.get(), math.get(), -1));
 
+        // Only the values are copied: the raw samples stay in the file, and
+        // no statistics are worked out.
+        mvq->SetSoloValori(true);
         int errore = 0;
         if (mvq->ReadMovaqFile(m_path, 1, 1, 0, &errore, *veicolo, CFileMvq::SPAZIO_NORMALE) == 0) return 0;
 

@@ -114,6 +114,46 @@ constexpr u64 kTrattoMassimo = 8192;
 // Evenly spaced records that make a stretch of their own.
 constexpr u64 kCorsaMinima = 32;
 
+// What `if (x > vMax) vMax = x; if (x < vMin) vMin = x;` for each x of v in
+// order leaves, in eight lanes that run independently. An extreme that is
+// not zero has one bit pattern whichever lane finds it, and a NaN never wins
+// a comparison; only a zero extreme, whose sign depends on which zero came
+// first, is looked for again in order.
+void Estremi(const float* v, u64 n, float& vMin, float& vMax) {
+    float lo[8], hi[8];
+    for (int j = 0; j < 8; ++j) {
+        lo[j] = vMin;
+        hi[j] = vMax;
+    }
+    u64 i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) {
+            hi[j] = v[i + j] > hi[j] ? v[i + j] : hi[j];
+            lo[j] = v[i + j] < lo[j] ? v[i + j] : lo[j];
+        }
+    float mx = vMax, mn = vMin;
+    for (int j = 0; j < 8; ++j) {
+        if (hi[j] > mx) mx = hi[j];
+        if (lo[j] < mn) mn = lo[j];
+    }
+    for (; i < n; ++i) {
+        if (v[i] > mx) mx = v[i];
+        if (v[i] < mn) mn = v[i];
+    }
+    if (mx == 0.0f) {
+        mx = vMax;
+        for (u64 k = 0; k < n; ++k)
+            if (v[k] > mx) mx = v[k];
+    }
+    if (mn == 0.0f) {
+        mn = vMin;
+        for (u64 k = 0; k < n; ++k)
+            if (v[k] < mn) mn = v[k];
+    }
+    vMin = mn;
+    vMax = mx;
+}
+
 }  // namespace
 
 // Appends one record, zeroed or not: the caller sets both fields. It stays
@@ -670,18 +710,43 @@ void CParsedChannel::AddValori(u64 t0, u64 dt, u32 n, const float* values) {
     const bool hadLast = last != nullptr;
     const Rec vecchio = last ? *last : Rec();
     Rec* ultimo = nullptr;
-    for (u32 i = 0; i < n; ++i) {
+    // Times that never decrease (no wrap) let the records that go on with
+    // the stretch of values being built join it many at a time, with the
+    // state that one record at a time leaves: the waiting record and the
+    // next ones but the last join the stretch, the last one waits.
+    const bool crescenti = dt == 0 || static_cast<u64>(n - 1) <= (std::numeric_limits<u64>::max() - t0) / dt;
+    for (u32 i = 0; i < n;) {
+        const u64 t = t0 + static_cast<u64>(i) * dt;
+        if (crescenti && m_stato == MemoryMappedArray::eModeAppend && m_inAttesa && !m_valori.empty() &&
+            m_dt == dt && m_ultimo.tempo == m_t0 + m_valori.size() * m_dt && m_ultimo.tempo + dt == t) {
+            // Room without a new allocation, so nothing can fail.
+            const u64 spazio = std::min<u64>(kTrattoMassimo, m_valori.capacity()) - m_valori.size();
+            const u32 k = static_cast<u32>(std::min<u64>(spazio, n - i));
+            if (k > 0) {
+                m_valori.push_back(m_ultimo.valore);
+                m_valori.insert(m_valori.end(), values + i, values + i + k - 1);
+                const u64 tUltimo = t + static_cast<u64>(k - 1) * dt;
+                NotaTempo(t);
+                NotaTempo(tUltimo);
+                Estremi(values + i, k, m_vMin, m_vMax);
+                m_ultimo = Rec(tUltimo, values[i + k - 1]);
+                ultimo = &m_ultimo;
+                i += k;
+                continue;
+            }
+        }
         Rec* el = Spingi();
         ultimo = el;
         if (!el) {
             LogNoMem();
             continue;
         }
-        el->tempo = t0 + static_cast<u64>(i) * dt;
+        el->tempo = t;
         el->valore = values[i];
         NotaTempo(el->tempo);
         if (values[i] > m_vMax) m_vMax = values[i];
         if (values[i] < m_vMin) m_vMin = values[i];
+        ++i;
     }
     m_hasPrev = hadLast;
     m_prev = vecchio;

@@ -100,6 +100,21 @@ TEST(MvqCampioni, Resampling) {
     }
 }
 
+TEST(MvqCampioni, ResamplingOverTheMeasuresOwnValues) {
+    // The output zeroed first, then the values read as they were then: the
+    // third output reads the third value as the zero, not as the first
+    // output written over it.
+    MvqRun r(600);
+    FloatMeasure(r, "M", 999, 2, {8, 10, 20, 30, 40});
+    r.Lap(500);
+    r.Run(1);
+    Model m;
+    Load(m.mvq, r);
+    float* v = m.mvq.m_ppFloat[0];
+    m.mvq.RicampionaCanale(0, 0, 75, v + 2, 3);
+    EXPECT_EQ(std::vector<float>(v, v + 5), (std::vector<float>{8, 10, 8, 9.5f, 5}));
+}
+
 TEST(MvqCampioni, SpeedsAndCounts) {
     Model m;
     Load(m.mvq, TreCampioni());

@@ -926,4 +926,108 @@ TEST(MvqRead, MathSampleCountFromTheFastestPhysicalRate) {
     });
 }
 
+size_t OpenDescriptors() {
+    return Entries("/proc/self/fd").size();
+}
+
+TEST(MvqRead, OnlyValuesGiveTheSameValues) {
+    struct Case {
+        const char* what;
+        std::function<Bytes()> file;
+        bool fromFile;  // the version reads its raw area from the file
+    };
+    auto junction = [] {
+        // A thermocouple compensated by the junction measure reads the
+        // junction's raw samples again.
+        MvqRun r = Basic(600);
+        r.Measure("Junction", "C", 45, 2).Raw(Ramp(2400, 300));
+        r.Measure("Exhaust", "C", 5, 2).Raw(Ramp(1000, 300));
+        return r.Build();
+    };
+    auto cut = [] {
+        // The end of the raw area missing: it reads as zeros.
+        Bytes b = Basic(600).Build();
+        b.resize(b.size() - 101);
+        return b;
+    };
+    auto outside = [] {
+        // A count past the raw area leaves that measure without samples.
+        MvqRun r = Basic(700);
+        r.measures[1].Count(400);
+        r.Keep(MvqRun::kSizes);
+        r.header.dwDimRaw = 1200;
+        r.header.dwDimFloat = 2800;
+        return r.Build();
+    };
+    auto pieces = [](uint16_t sensor) {
+        // Long blocks (read from the file a piece at a time, but for the
+        // gear conversion with hysteresis), among them gears at 1000, 2000
+        // and 3000.
+        MvqRun r = Basic(600);
+        std::vector<uint16_t> raw(150000);
+        for (size_t k = 0; k < raw.size(); ++k) raw[k] = static_cast<uint16_t>((k * 7) % 4000);
+        // Sample 65536 too far from gear 0 to leave gear 1: it holds the
+        // gear before it.
+        raw[65535] = 2000;
+        raw[65536] = 1400;
+        fixture::MvqMeasure& m = r.Measure("Long", "", sensor, 8).Raw(raw);
+        const uint16_t gears[10] = {1000, 2000, 3000, 9000, 9000, 9000, 9000, 9000, 9000, 9000};
+        std::memcpy(m.rec.fParametri, gears, sizeof gears);
+        return r.Build();
+    };
+    const std::vector<Case> cases = {
+        {"400", [] { return Basic(400).Build(); }, true},
+        {"a long block", [&] { return pieces(7); }, true},
+        {"a long block of gears with hysteresis", [&] { return pieces(99); }, true},
+        {"451", [] { return Basic(451).Build(); }, true},
+        {"500",
+         [] {
+             MemoryImage img;
+             return Image500(img).Build();
+         },
+         false},
+        {"550", [] { return Basic(550).Build(); }, false},
+        {"600", [] { return Basic(600).Build(); }, true},
+        {"700", [] { return Basic(700).Build(); }, true},
+        {"320", [] { return Basic(320).Build(); }, false},
+        {"junction compensation", junction, true},
+        {"raw area cut short", cut, true},
+        {"count past the raw area", outside, true},
+    };
+    WithBench([&](Bench& b) {
+        for (const Case& c : cases) {
+            ASSERT_EQ(b.Read(c.file()), 1) << c.what << " " << b.err;
+            const size_t before = OpenDescriptors();
+            {
+                CMvq m(b.app, b.vehicle, &b.service, nullptr, -1);
+                m.SetSoloValori(true);
+                int err = -1;
+                ASSERT_EQ(m.ReadMovaqFile(b.path, 1, 1, 0, &err, b.vehicle, CFileMvq::SPAZIO_NORMALE), 1)
+                    << c.what << " " << err;
+                ASSERT_EQ(m.GetNMisure(), b.mvq.GetNMisure()) << c.what;
+                for (int i = 0; i < m.GetNMisure(); ++i) {
+                    const uint32_t n = m.m_pDescMisure[i].dwNumCampioni;
+                    ASSERT_EQ(n, b.mvq.m_pDescMisure[i].dwNumCampioni) << c.what << " " << i;
+                    const float* x = m.m_ppFloat[i];
+                    const float* y = b.mvq.m_ppFloat[i];
+                    ASSERT_EQ(x == nullptr, y == nullptr) << c.what << " " << i;
+                    for (uint32_t k = 0; x && k < n; ++k)
+                        ASSERT_EQ(std::memcmp(&x[k], &y[k], sizeof(float)), 0)
+                            << c.what << " " << i << " " << k;
+                    // The working records the same but for the statistics, left out.
+                    ST_DATIMISURA w = b.mvq.m_pDatiMisura[i];
+                    w.fMin = w.fMedia = w.fMax = w.fMediaContati = 0.0f;
+                    EXPECT_EQ(std::memcmp(&m.m_pDatiMisura[i], &w, sizeof w), 0) << c.what << " " << i;
+                    if (c.fromFile && i < m.m_descprova.nMisureFisiche) {
+                        EXPECT_EQ(m.m_ppRaw[i], nullptr) << c.what;
+                    }
+                }
+                EXPECT_EQ(m.m_pRaw == nullptr, c.fromFile) << c.what;
+                EXPECT_EQ(OpenDescriptors(), before + (c.fromFile ? 1 : 0)) << c.what;
+            }
+            EXPECT_EQ(OpenDescriptors(), before) << c.what << ": the file is closed with the model";
+        }
+    });
+}
+
 }  // namespace

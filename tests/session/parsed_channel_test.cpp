@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -112,6 +113,75 @@ TEST(ParsedChannel, AddValoriStoresEvenlySpacedSamples) {
     std::ostringstream os;
     ch.PrintAcquisitionQualityData(os);
     EXPECT_EQ(os.str(), "");  // no histogram entry from AddValori
+}
+
+TEST(ParsedChannel, AddValoriLongBlocksKeepEveryValueAndTheExtremesInOrder) {
+    struct Block {
+        u64 t0;
+        std::vector<float> v;
+    };
+    auto ramp = [](size_t n, float from) {
+        std::vector<float> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = from + static_cast<float>((i * 37) % 1001) - 500.0f;
+        return v;
+    };
+    auto with = [](std::vector<float> v, std::initializer_list<std::pair<size_t, float>> at) {
+        for (const auto& p : at) v[p.first] = p.second;
+        return v;
+    };
+    // One zero at `at`, the other sign in the seven places after it: the
+    // first zero in order decides the sign, whatever groups the values are
+    // looked at in.
+    auto zeros = [](std::vector<float> v, size_t at, float first) {
+        v[at] = first;
+        for (size_t k = 1; k < 8; ++k) v[at + k] = -first;
+        return v;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> positive(3000, 7.0f), negative(3000, -7.0f);
+    struct Case {
+        const char* what;
+        std::vector<Block> blocks;  // every 10 us
+    };
+    const std::vector<Case> cases = {
+        {"one block over many stretches", {{0, ramp(20000, 0)}}},
+        {"blocks going on, then one after a gap",
+         {{0, ramp(5000, 0)}, {50000, ramp(3000, 2000)}, {200000, ramp(4000, -3000)}}},
+        {"a zero minimum, -0 first", {{0, zeros(positive, 1000, -0.0f)}}},
+        {"a zero minimum, -0 first, one later", {{0, zeros(positive, 1001, -0.0f)}}},
+        {"a zero minimum, +0 first", {{0, zeros(positive, 1000, 0.0f)}}},
+        {"a zero minimum, +0 first, one later", {{0, zeros(positive, 1001, 0.0f)}}},
+        {"a zero maximum, -0 first", {{0, zeros(negative, 2000, -0.0f)}}},
+        {"a zero maximum, +0 first, one later", {{0, zeros(negative, 2001, 0.0f)}}},
+        {"NaNs never extremes", {{0, with(ramp(9000, 0), {{3, nan}, {4000, nan}, {8999, nan}})}}},
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        ScratchDir d;
+        CParsedChannel ch("x", d.file("run.jvq"), 1, true);
+        std::vector<Sample> want;
+        float mn = FLT_MAX, mx = -FLT_MAX;
+        for (const Block& b : c.blocks) {
+            ch.AddValori(b.t0, 10, static_cast<u32>(b.v.size()), b.v.data());
+            for (size_t i = 0; i < b.v.size(); ++i) {
+                want.push_back({b.t0 + 10 * i, b.v[i]});
+                if (b.v[i] > mx) mx = b.v[i];
+                if (b.v[i] < mn) mn = b.v[i];
+            }
+        }
+        EXPECT_TRUE(same(ch.GetMinimo(), mn)) << c.what << " " << ch.GetMinimo();
+        EXPECT_TRUE(same(ch.GetMassimo(), mx)) << c.what << " " << ch.GetMassimo();
+        const u64 last = c.blocks.back().t0 + 10 * c.blocks.back().v.size();
+        EXPECT_EQ(ch.GetTempoMassimo(), last) << c.what;
+        ch.ChiusoAggiuntaValori();
+        const std::vector<Sample> got = ReadAll(ch);
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].t, want[i].t) << c.what << " " << i;
+            ASSERT_TRUE(same(got[i].v, want[i].v) || (std::isnan(got[i].v) && std::isnan(want[i].v)))
+                << c.what << " " << i;
+        }
+    }
 }
 
 TEST(ParsedChannel, EmptyChannelDefaults) {
