@@ -113,6 +113,9 @@ namespace {
 constexpr u64 kTrattoMassimo = 8192;
 // Evenly spaced records that make a stretch of their own.
 constexpr u64 kCorsaMinima = 32;
+// Values of a block, besides its last, that go on with a regular stretch of
+// the same step from a jump in time.
+constexpr u64 kSaltoMinimo = 2;
 
 }  // namespace
 
@@ -170,7 +173,9 @@ bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 
 bool CParsedChannel::ChiudiTratto() {
     bool ok = true;
     if (!m_valori.empty()) {
-        ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_t0, m_dt);
+        ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_inizio, m_dt);
+        // The records of a stretch not written take their jumps with them.
+        while (!ok && !m_salti.empty() && m_salti.back().primo >= m_nTratti) m_salti.pop_back();
         m_valori.clear();
     } else if (!m_record.empty()) {
         ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0);
@@ -193,7 +198,7 @@ bool CParsedChannel::Consegna(const Rec& r) {
                 }
                 // Full: the next stretch goes on with the same step.
                 ok = ChiudiTratto();
-                m_t0 = r.tempo;
+                IniziaValori(r.tempo);
                 m_valori.push_back(r.valore);
                 return ok;
             }
@@ -219,7 +224,7 @@ bool CParsedChannel::Consegna(const Rec& r) {
             const size_t da = m_record.size() - static_cast<size_t>(m_corsa);
             m_valori.reserve(std::min<u64>(kTrattoMassimo, 1024));
             for (size_t i = da; i < m_record.size(); ++i) m_valori.push_back(m_record[i].valore);
-            m_t0 = m_record[da].tempo;
+            IniziaValori(m_record[da].tempo);
             if (da > 0) ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0) && ok;
             m_record.clear();
             m_corsa = 0;
@@ -307,17 +312,35 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         }
         return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
     };
+    // The first jump after record `first`; the one before it may be inside
+    // the first stretch.
+    auto salto = std::upper_bound(m_salti.begin(), m_salti.end(), first,
+                                  [](u64 x, const Salto& j) { return x < j.primo; });
     auto it = m_tratti.begin() + static_cast<std::ptrdiff_t>(s);
     for (u64 fatti = 0; fatti < n;) {
         const Tratto& t = *it;
         const u64 fine = ++it == m_tratti.end() ? m_nTratti : it->primo;
         const u64 da = first + fatti - t.primo;
         const u64 k = std::min(fine - t.primo - da, n - fatti);
+        // The times of the records from `primo` on are t0 + j * dt.
+        u64 primo = t.primo, t0 = t.t0;
+        if (fatti == 0 && salto != m_salti.begin() && std::prev(salto)->primo >= t.primo) {
+            primo = std::prev(salto)->primo;
+            t0 = std::prev(salto)->t0;
+        }
         for (u64 i = 0; i < k;) {
-            const u64 m = std::min(k - i, kBlocco);
+            u64 m = std::min(k - i, kBlocco);
+            const u64 pos = t.primo + da + i;
+            if (t.regolare()) {
+                for (; salto != m_salti.end() && salto->primo <= pos; ++salto) {
+                    primo = salto->primo;
+                    t0 = salto->t0;
+                }
+                if (salto != m_salti.end() && salto->primo < pos + m) m = salto->primo - pos;
+            }
             const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));
             if (!p) return false;
-            Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
+            Blocco b{nullptr, nullptr, t0 + (pos - primo) * t.dt, t.dt};
             if (t.regolare())
                 b.valori = reinterpret_cast<const float*>(p);
             else
@@ -471,10 +494,22 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
     const u32 fine = n - 1;
     for (u32 i = 0; ok && i < fine;) {
         const u64 t = t0 + static_cast<u64>(i) * dt;
-        if (!m_valori.empty() && dt == m_dt && t == m_t0 + m_valori.size() * m_dt) {
+        const u64 atteso = m_t0 + m_valori.size() * m_dt;
+        if (!m_valori.empty() && dt == m_dt && (t == atteso || fine - i >= kSaltoMinimo)) {
             if (m_valori.size() >= kTrattoMassimo) {
+                // Full: the next stretch goes on with the same step.
                 ok = ChiudiTratto();
-                m_t0 = t;
+                IniziaValori(t);
+            } else if (t != atteso) {
+                // Values on the stretch's step from another start: they go
+                // on with the stretch from a jump in time.
+                try {
+                    m_salti.push_back(Salto{m_nTratti + m_valori.size(), t});
+                } catch (...) {
+                    ok = false;
+                    break;
+                }
+                m_t0 = t - m_valori.size() * m_dt;
             }
             const u32 k = static_cast<u32>(std::min<u64>(fine - i, kTrattoMassimo - m_valori.size()));
             try {
@@ -488,7 +523,7 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
             // values of its own; what was being built is written as it is.
             ok = ChiudiTratto();
             m_dt = dt;
-            m_t0 = t;
+            IniziaValori(t);
             try {
                 m_valori.push_back(values[i]);
             } catch (...) {

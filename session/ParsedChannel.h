@@ -179,7 +179,8 @@ class CParsedChannel : public IVqChannel {
     // A stretch of the store: records from record index `primo` up to the
     // next stretch's, at a byte offset kept with the stretch's kind in
     // `posto`. A regular stretch holds only the values (4 bytes each), the
-    // times being t0 + i * dt; any other holds whole records.
+    // times being t0 + i * dt, or from a jump inside it on, the jump's t0 +
+    // i * dt; any other holds whole records.
     struct Tratto {
         u64 primo;
         u64 posto;  // offset * 2, plus 1 for a regular stretch
@@ -187,6 +188,12 @@ class CParsedChannel : public IVqChannel {
         u64 dt;
         u64 offset() const { return posto >> 1; }
         bool regolare() const { return (posto & 1) != 0; }
+    };
+    // A jump in time inside a regular stretch: record `primo` is at t0, the
+    // next ones dt apart.
+    struct Salto {
+        u64 primo;
+        u64 t0;
     };
 
     void CreaStore(const std::string& beside);
@@ -249,14 +256,21 @@ class CParsedChannel : public IVqChannel {
     std::vector<u8> m_memByte;
     int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
     bool m_storeIntegro = true;  // the reopened store holds what was written
-    // The stretch being built: values from m_t0 on every m_dt, or uneven
-    // records whose last m_corsa are evenly spaced (every m_dt).
+    // The stretch being built: values every m_dt from m_inizio on, value i
+    // of the last jump on at m_t0 + i * m_dt (modular); or uneven records
+    // whose last m_corsa are evenly spaced (every m_dt).
     std::vector<float> m_valori;
     std::vector<Rec> m_record;
+    u64 m_inizio = 0;
     u64 m_t0 = 0;
     u64 m_dt = 0;
     u64 m_corsa = 0;
+    void IniziaValori(u64 t) {
+        m_inizio = t;
+        m_t0 = t;
+    }
     std::deque<Tratto> m_tratti;  // grows without moving its entries
+    std::deque<Salto> m_salti;    // in record order, those of the stretch being built too
     u64 m_nTratti = 0;            // records in the stretches
     u64 m_byteTratti = 0;         // store bytes of the stretches
     std::string m_name;
