@@ -454,29 +454,15 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
-// The last few intervals met are counted in a short list and go to the
-// histogram when they leave it, so that intervals taking turns (records a
-// little late now and then) cost no search. No interval counted is 0 (a
-// time never repeats the one before it), so 0 marks a free place.
-void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    if (intervallo == 0) {
-        m_istogramma[0] += volte;
-        m_haVoce = false;
-        return;
-    }
-    // An interval is in the list at most once.
-    size_t k = 0;
-    while (k < kRecenti && m_intervalliRecenti[k] != intervallo) ++k;
-    if (k == kRecenti) {
-        k = m_prossimaRecente;
-        m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
-        if (m_intervalliRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
-        m_intervalliRecenti[k] = intervallo;
-        m_contiRecenti[k] = 0;
-    }
-    m_ultimaRecente = k;
-    m_haVoce = true;
-    m_contiRecenti[k] += volte;
+// The intervals met lately are counted in a small table, one place for
+// each (the place an interval hashes to), and go to the histogram when
+// another interval takes their place, so that intervals taking turns
+// (records a little late now and then) cost no search.
+void CParsedChannel::ContaNuovo(size_t k, u64 intervallo, u64 volte) {
+    if (volte == 0) return;
+    if (m_contiRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+    m_intervalliRecenti[k] = intervallo;
+    m_contiRecenti[k] = volte;
 }
 
 // The values go straight into the stretch being built; the state afterwards
@@ -980,7 +966,7 @@ void CParsedChannel::SetIntervallo(u64 us) {
 void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
     std::map<u64, u64> istogramma = m_istogramma;
     for (size_t k = 0; k < kRecenti; ++k)
-        if (m_intervalliRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+        if (m_contiRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
     if (istogramma.empty()) return;
     out << '\n';
     u64 total = 0;

@@ -237,13 +237,17 @@ class CParsedChannel : public IVqChannel {
         m_ultimoTempo = t;
         m_scritti = true;
     }
-    void Conta(u64 intervallo, u64 volte = 1) {
-        if (m_haVoce && m_intervalliRecenti[m_ultimaRecente] == intervallo)
-            m_contiRecenti[m_ultimaRecente] += volte;
-        else
-            ContaNuovo(intervallo, volte);
+    static size_t Posto(u64 intervallo) {
+        return static_cast<size_t>((intervallo * 0x9E3779B97F4A7C15ull) >> 59);
     }
-    void ContaNuovo(u64 intervallo, u64 volte);
+    void Conta(u64 intervallo, u64 volte = 1) {
+        const size_t k = Posto(intervallo);
+        if (m_intervalliRecenti[k] == intervallo)
+            m_contiRecenti[k] += volte;
+        else
+            ContaNuovo(k, intervallo, volte);
+    }
+    void ContaNuovo(size_t k, u64 intervallo, u64 volte);
     // Appends a block that AddValoreOgni would store whole (nothing refused
     // or folded).
     u32 AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values);
@@ -317,12 +321,9 @@ class CParsedChannel : public IVqChannel {
     bool m_scalinato;
     bool m_memorizzato;
     std::map<u64, u64> m_istogramma;
-    bool m_haVoce = false;  // m_ultimaRecente is the last interval counted
-    size_t m_ultimaRecente = 0;
-    static const size_t kRecenti = 8;
-    // The intervals met lately (0: a free place) and their counts not yet
-    // in m_istogramma.
+    // The intervals met lately, each in its place (Posto), and their counts
+    // not yet in m_istogramma (a place counting nothing is free).
+    static const size_t kRecenti = 32;
     u64 m_intervalliRecenti[kRecenti] = {};
     u64 m_contiRecenti[kRecenti] = {};
-    size_t m_prossimaRecente = 0;  // the place taken next
 };
