@@ -1,5 +1,9 @@
 #include "ParsedChannel.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -465,6 +469,55 @@ void CParsedChannel::ContaNuovo(size_t k, u64 intervallo, u64 volte) {
     m_contiRecenti[k] = volte;
 }
 
+namespace {
+
+// The first zero of v[0, n), which is there.
+float PrimoZero(const float* v, u32 n) {
+    u32 i = 0;
+    while (i + 1 < n && v[i] != 0.0f) ++i;
+    return v[i];
+}
+
+}  // namespace
+
+// What comparing each value in turn with vMin and vMax leaves in them, a
+// few values side by side. Only zeros of both signs can tell the order
+// apart: the first zero that lowers vMin (raises vMax) is the one kept.
+void CParsedChannel::Estremi(const float* v, u32 n, float& vMin, float& vMax) {
+    const float min0 = vMin, max0 = vMax;
+    float a = min0, b = max0;
+    u32 i = 0;
+#ifdef __SSE2__
+    // minps / maxps give their second operand unless the first is below
+    // (above) it, as the comparisons in turn do.
+    __m128 lo0 = _mm_set1_ps(min0), lo1 = lo0, hi0 = _mm_set1_ps(max0), hi1 = hi0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 x0 = _mm_loadu_ps(v + i), x1 = _mm_loadu_ps(v + i + 4);
+        lo0 = _mm_min_ps(x0, lo0);
+        lo1 = _mm_min_ps(x1, lo1);
+        hi0 = _mm_max_ps(x0, hi0);
+        hi1 = _mm_max_ps(x1, hi1);
+    }
+    float lo[8], hi[8];
+    _mm_storeu_ps(lo, lo0);
+    _mm_storeu_ps(lo + 4, lo1);
+    _mm_storeu_ps(hi, hi0);
+    _mm_storeu_ps(hi + 4, hi1);
+    for (u32 j = 0; j < 8; ++j) {
+        if (lo[j] < a) a = lo[j];
+        if (hi[j] > b) b = hi[j];
+    }
+#endif
+    for (; i < n; ++i) {
+        if (v[i] < a) a = v[i];
+        if (v[i] > b) b = v[i];
+    }
+    if (a == 0.0f && min0 > 0.0f) a = PrimoZero(v, n);
+    if (b == 0.0f && max0 < 0.0f) b = PrimoZero(v, n);
+    vMin = a;
+    vMax = b;
+}
+
 // The values go straight into the stretch being built; the state afterwards
 // is what AddValore of each value would leave.
 u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
@@ -539,14 +592,7 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
         LogNoMem();
         return kNoMemory;
     }
-    float vMin = m_vMin, vMax = m_vMax;
-    for (u32 i = 0; i < n; ++i) {
-        const float v = values[i];
-        if (v > vMax) vMax = v;
-        if (v < vMin) vMin = v;
-    }
-    m_vMin = vMin;
-    m_vMax = vMax;
+    Estremi(values, n, m_vMin, m_vMax);
     const u64 tUltimo = t0 + static_cast<u64>(fine) * dt;
     m_ultimo = Rec(tUltimo, values[fine]);
     m_inAttesa = true;

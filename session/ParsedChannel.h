@@ -251,6 +251,7 @@ class CParsedChannel : public IVqChannel {
     // Appends a block that AddValoreOgni would store whole (nothing refused
     // or folded).
     u32 AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values);
+    static void Estremi(const float* v, u32 n, float& vMin, float& vMax);
     template <typename T>
     bool Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count);
 

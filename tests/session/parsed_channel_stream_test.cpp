@@ -238,6 +238,17 @@ TEST(ParsedChannelStream, BlocksAppendLikeSingleSamples) {
         {"equal values at the second sample", {{0, 10, {5, 1}}, {20, 10, {1, 1, 4}}}},
         {"runs of equal values inside", {{0, 10, {1, 1, 1, 1, 2, 2, 2, 3, 3}}}},
         {"NaN and signed zeros", {{0, 10, {nan, nan, nan, 0.0f, -0.0f, 0.0f, -0.0f}}}},
+        // Blocks of eight or more, zeros of both signs: the first one met
+        // is kept, wherever the later ones fall.
+        {"the first zero of a long block the lowest",
+         {{0, 10, {3, 2, 1, 5, 4, 6, 0.0f, 2, 3, 7, 8, 1, -0.0f, 5, nan, 9, 2}},
+          {500, 10, {4, 2, 1, 5, 4, 6, -0.0f, 2, 3, 7, 8, 1, 0.0f, 5, 4, 9, 2}}}},
+        {"the first zero of a long block the highest",
+         {{0, 10, {-3, -1, -2, -5, -4, -1, -0.0f, -2, -3, -7, -8, -1, 0.0f, -5, nan, -9, -2}}}},
+        {"zeros after zeros in long blocks",
+         {{0, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0.0f, 1, -0.0f}},
+          {200, 10, {-0.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0.0f, 1, 2, -0.0f, 3, nan, 4, 5}},
+          {500, 10, {-1, -2, -3, -4, -5, -6, -7, -8, -9, -0.0f, -1, 0.0f, -2}}}},
         {"step of zero", {{100, 0, {1, 2, 3}}, {200, 0, {4}}}},
         {"times running past the top", {{top - 25, 10, {1, 2, 3, 4}}}},
         {"empty block", {{0, 10, {1, 2}}, {100, 10, {}}, {200, 10, {3}}}},
