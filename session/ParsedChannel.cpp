@@ -151,11 +151,12 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
     return true;
 }
 
-// Writes a stretch: n values with times t0 + i * dt, or n whole records.
-bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
+// Writes a stretch: n values with times t0 + i * dt and the jumps from
+// m_salti[salti] on, or n whole records.
+bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt, u64 salti) {
     if (n == 0) return true;
     if (m_byteTratti >> 62) return false;  // beyond what an entry's offset holds
-    const Tratto t{m_nTratti, m_byteTratti * 2 + (regolare ? 1 : 0), t0, dt};
+    const Tratto t{m_nTratti, m_byteTratti * 2 + (regolare ? 1 : 0), t0, dt, salti};
     // The entry first, so that a failure leaves the index as it was; the
     // index grows geometrically.
     try {
@@ -177,12 +178,19 @@ bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 
 bool CParsedChannel::ChiudiTratto() {
     bool ok = true;
     if (!m_valori.empty()) {
-        ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_inizio, m_dt);
-        // The records of a stretch not written take their jumps with them.
-        while (!ok && !m_salti.empty() && m_salti.back().primo >= m_nTratti) m_salti.pop_back();
+        // The jumps first: a stretch not written takes them with it.
+        const size_t salti = m_salti.size();
+        try {
+            m_salti.insert(m_salti.end(), m_saltiAperti.begin(), m_saltiAperti.end());
+            ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_inizio, m_dt, salti);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) m_salti.resize(salti);
         m_valori.clear();
+        m_saltiAperti.clear();
     } else if (!m_record.empty()) {
-        ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0);
+        ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0, m_salti.size());
         m_record.clear();
     }
     m_corsa = 0;
@@ -229,7 +237,8 @@ bool CParsedChannel::Consegna(const Rec& r) {
             m_valori.reserve(std::min<u64>(kTrattoMassimo, 1024));
             for (size_t i = da; i < m_record.size(); ++i) m_valori.push_back(m_record[i].valore);
             IniziaValori(m_record[da].tempo);
-            if (da > 0) ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0) && ok;
+            if (da > 0)
+                ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0, m_salti.size()) && ok;
             m_record.clear();
             m_corsa = 0;
         } else if (m_record.size() >= kTrattoMassimo) {
@@ -250,6 +259,7 @@ bool CParsedChannel::Scarica() {
     }
     ok = ChiudiTratto() && ok;
     std::vector<float>().swap(m_valori);
+    std::vector<Salto>().swap(m_saltiAperti);
     std::vector<Rec>().swap(m_record);
     return ok;
 }
@@ -316,35 +326,34 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         }
         return reinterpret_cast<const u8*>(finestra.data()) + (off - wDa);
     };
-    // The first jump after record `first`; the one before it may be inside
-    // the first stretch.
-    auto salto = std::upper_bound(m_salti.begin(), m_salti.end(), first,
-                                  [](u64 x, const Salto& j) { return x < j.primo; });
     auto it = m_tratti.begin() + static_cast<std::ptrdiff_t>(s);
     for (u64 fatti = 0; fatti < n;) {
         const Tratto& t = *it;
-        const u64 fine = ++it == m_tratti.end() ? m_nTratti : it->primo;
+        const bool ultimoTratto = ++it == m_tratti.end();
+        const u64 fine = ultimoTratto ? m_nTratti : it->primo;
         const u64 da = first + fatti - t.primo;
         const u64 k = std::min(fine - t.primo - da, n - fatti);
-        // The times of the records from `primo` on are t0 + j * dt.
-        u64 primo = t.primo, t0 = t.t0;
-        if (fatti == 0 && salto != m_salti.begin() && std::prev(salto)->primo >= t.primo) {
-            primo = std::prev(salto)->primo;
-            t0 = std::prev(salto)->t0;
+        // The stretch's jumps [sj, sFine): the last one at or before value
+        // da and the ones after it.
+        size_t sj = static_cast<size_t>(t.salti);
+        const size_t sFine = ultimoTratto ? m_salti.size() : static_cast<size_t>(it->salti);
+        u64 scarto = 0;
+        if (sj < sFine) {
+            sj = static_cast<size_t>(std::upper_bound(m_salti.begin() + static_cast<std::ptrdiff_t>(sj),
+                                                      m_salti.begin() + static_cast<std::ptrdiff_t>(sFine),
+                                                      da, [](u64 x, const Salto& j) { return x < j.da; }) -
+                                     m_salti.begin());
+            if (sj > t.salti) scarto = static_cast<u64>(static_cast<s64>(m_salti[sj - 1].scarto));
         }
         for (u64 i = 0; i < k;) {
             u64 m = std::min(k - i, kBlocco);
-            const u64 pos = t.primo + da + i;
-            if (t.regolare()) {
-                for (; salto != m_salti.end() && salto->primo <= pos; ++salto) {
-                    primo = salto->primo;
-                    t0 = salto->t0;
-                }
-                if (salto != m_salti.end() && salto->primo < pos + m) m = salto->primo - pos;
-            }
+            const u64 pos = da + i;
+            for (; sj < sFine && m_salti[sj].da <= pos; ++sj)
+                scarto = static_cast<u64>(static_cast<s64>(m_salti[sj].scarto));
+            if (sj < sFine && m_salti[sj].da < pos + m) m = m_salti[sj].da - pos;
             const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));
             if (!p) return false;
-            Blocco b{nullptr, nullptr, t0 + (pos - primo) * t.dt, t.dt};
+            Blocco b{nullptr, nullptr, t.t0 + pos * t.dt + scarto, t.dt};
             if (t.regolare())
                 b.valori = reinterpret_cast<const float*>(p);
             else
@@ -541,14 +550,22 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
                 IniziaValori(t);
             } else if (t != atteso) {
                 // Values on the stretch's step from another start: they go
-                // on with the stretch from a jump in time.
-                try {
-                    m_salti.push_back(Salto{m_nTratti + m_valori.size(), t});
-                } catch (...) {
-                    ok = false;
-                    break;
+                // on with the stretch from a jump in time, or start the
+                // next stretch when the jump's offset is too far.
+                const s64 scarto = static_cast<s64>(t - (m_inizio + m_valori.size() * m_dt));
+                if (scarto < std::numeric_limits<s32>::min() || scarto > std::numeric_limits<s32>::max()) {
+                    ok = ChiudiTratto();
+                    IniziaValori(t);
+                } else {
+                    try {
+                        m_saltiAperti.push_back(
+                            Salto{static_cast<u16>(m_valori.size()), static_cast<s32>(scarto)});
+                    } catch (...) {
+                        ok = false;
+                        break;
+                    }
+                    m_t0 = t - m_valori.size() * m_dt;
                 }
-                m_t0 = t - m_valori.size() * m_dt;
             }
             const u32 k = static_cast<u32>(std::min<u64>(fine - i, kTrattoMassimo - m_valori.size()));
             try {

@@ -178,28 +178,36 @@ class CParsedChannel : public IVqChannel {
 
     // A stretch of the store: records from record index `primo` up to the
     // next stretch's, at a byte offset kept with the stretch's kind in
-    // `posto`. A regular stretch holds only the values (4 bytes each), the
-    // times being t0 + i * dt, or from a jump inside it on, the jump's t0 +
-    // i * dt; any other holds whole records.
+    // `posto`. A regular stretch holds only the values (4 bytes each), value
+    // i at t0 + i * dt, plus the offset of the last of its jumps (from
+    // m_salti[salti] up to the next stretch's) at or before i; any other
+    // holds whole records.
     struct Tratto {
         u64 primo;
         u64 posto;  // offset * 2, plus 1 for a regular stretch
         u64 t0;
         u64 dt;
+        u64 salti;
         u64 offset() const { return posto >> 1; }
         bool regolare() const { return (posto & 1) != 0; }
     };
-    // A jump in time inside a regular stretch: record `primo` is at t0, the
-    // next ones dt apart.
+#pragma pack(push, 1)
+    // A jump in time inside a regular stretch: from value `da` on, the
+    // times are `scarto` (modular) past the stretch's even ones.
     struct Salto {
-        u64 primo;
-        u64 t0;
+        u16 da;
+        s32 scarto;
     };
+#pragma pack(pop)
 
     void CreaStore(const std::string& beside);
     Rec* Spingi();
-    Rec* Ultimo() { return m_hasLast ? &m_ultimo : nullptr; }
-    const Rec* Precedente() const { return m_hasPrev ? &m_prev : nullptr; }
+    Rec* Ultimo() {
+        return m_hasLast ? &m_ultimo : nullptr;
+    }
+    const Rec* Precedente() const {
+        return m_hasPrev ? &m_prev : nullptr;
+    }
     // Records held right now (0 while closed).
     u64 Caricati() const;
     // Reopens in the given mode (7 or 8); the record count.
@@ -212,7 +220,7 @@ class CParsedChannel : public IVqChannel {
     bool Consegna(const Rec& r);
     bool ChiudiTratto();
     bool Scarica();
-    bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt);
+    bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt, u64 salti);
     // A block of records read from a stretch: its values (times t0 + j * dt)
     // or its whole records.
     struct Blocco {
@@ -261,10 +269,12 @@ class CParsedChannel : public IVqChannel {
     std::vector<u8> m_memByte;
     int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
     bool m_storeIntegro = true;  // the reopened store holds what was written
-    // The stretch being built: values every m_dt from m_inizio on, value i
-    // of the last jump on at m_t0 + i * m_dt (modular); or uneven records
-    // whose last m_corsa are evenly spaced (every m_dt).
+    // The stretch being built: values every m_dt from m_inizio on, with the
+    // jumps m_saltiAperti, value i of the last jump on at m_t0 + i * m_dt
+    // (modular); or uneven records whose last m_corsa are evenly spaced
+    // (every m_dt).
     std::vector<float> m_valori;
+    std::vector<Salto> m_saltiAperti;
     std::vector<Rec> m_record;
     u64 m_inizio = 0;
     u64 m_t0 = 0;
@@ -275,7 +285,7 @@ class CParsedChannel : public IVqChannel {
         m_t0 = t;
     }
     std::deque<Tratto> m_tratti;  // grows without moving its entries
-    std::deque<Salto> m_salti;    // in record order, those of the stretch being built too
+    std::deque<Salto> m_salti;    // the stretches' jumps, in record order
     u64 m_nTratti = 0;            // records in the stretches
     u64 m_byteTratti = 0;         // store bytes of the stretches
     std::string m_name;

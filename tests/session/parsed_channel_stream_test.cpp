@@ -388,6 +388,20 @@ TEST(ParsedChannelStream, BlocksOffTheirStepReadBackExactly) {
         }
         t += 123456;  // a gap between the kinds of block
     }
+    // Jumps far later, and far earlier than a long step would put them,
+    // each kind after a block long enough to start a stretch of its step.
+    blocks.push_back({t, 1000, Ramp(40, 1.f)});
+    t += 40000;
+    for (int r = 0; r < 50; ++r) {
+        blocks.push_back({t, 1000, {1, 2, 3, 4, 5}});
+        t += 4000 + 3000000000ull;
+    }
+    blocks.push_back({t, 1000000000ull, Ramp(40, 2.f)});
+    t += 40000000000ull;
+    for (int r = 0; r < 50; ++r) {
+        blocks.push_back({t, 1000000000ull, {6, 7, 8}});
+        t += 2000000000ull + 1;
+    }
     ScratchDir d;
     CParsedChannel ch("x", d.file("a.jvq"), 1, false);
     CParsedChannel single("x", d.file("b.jvq"), 1, false);
