@@ -335,22 +335,21 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
         const u64 k = std::min(fine - t.primo - da, n - fatti);
         // The stretch's jumps [sj, sFine): the last one at or before value
         // da and the ones after it.
-        size_t sj = static_cast<size_t>(t.salti);
-        const size_t sFine = ultimoTratto ? m_salti.size() : static_cast<size_t>(it->salti);
+        const auto sInizio = m_salti.begin() + static_cast<std::ptrdiff_t>(t.salti);
+        const auto sFine =
+            ultimoTratto ? m_salti.end() : m_salti.begin() + static_cast<std::ptrdiff_t>(it->salti);
+        auto sj = sInizio;
         u64 scarto = 0;
-        if (sj < sFine) {
-            sj = static_cast<size_t>(std::upper_bound(m_salti.begin() + static_cast<std::ptrdiff_t>(sj),
-                                                      m_salti.begin() + static_cast<std::ptrdiff_t>(sFine),
-                                                      da, [](u64 x, const Salto& j) { return x < j.da; }) -
-                                     m_salti.begin());
-            if (sj > t.salti) scarto = static_cast<u64>(static_cast<s64>(m_salti[sj - 1].scarto));
+        if (sj != sFine) {
+            sj = std::upper_bound(sInizio, sFine, da, [](u64 x, const Salto& j) { return x < j.da; });
+            if (sj != sInizio) scarto = static_cast<u64>(static_cast<s64>(std::prev(sj)->scarto));
         }
         for (u64 i = 0; i < k;) {
             u64 m = std::min(k - i, kBlocco);
             const u64 pos = da + i;
-            for (; sj < sFine && m_salti[sj].da <= pos; ++sj)
-                scarto = static_cast<u64>(static_cast<s64>(m_salti[sj].scarto));
-            if (sj < sFine && m_salti[sj].da < pos + m) m = m_salti[sj].da - pos;
+            for (; sj != sFine && sj->da <= pos; ++sj)
+                scarto = static_cast<u64>(static_cast<s64>(sj->scarto));
+            if (sj != sFine && sj->da < pos + m) m = sj->da - pos;
             const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));
             if (!p) return false;
             Blocco b{nullptr, nullptr, t.t0 + pos * t.dt + scarto, t.dt};
@@ -498,7 +497,8 @@ void CParsedChannel::Estremi(const float* v, u32 n, float& vMin, float& vMax) {
     u32 i = 0;
 #ifdef __SSE2__
     // minps / maxps give their second operand unless the first is below
-    // (above) it, as the comparisons in turn do.
+    // (above) it, as the comparisons in turn do; the places start from vMin
+    // and vMax, so what they end with are values met or vMin and vMax.
     __m128 lo0 = _mm_set1_ps(min0), lo1 = lo0, hi0 = _mm_set1_ps(max0), hi1 = hi0;
     for (; i + 8 <= n; i += 8) {
         const __m128 x0 = _mm_loadu_ps(v + i), x1 = _mm_loadu_ps(v + i + 4);
@@ -507,15 +507,17 @@ void CParsedChannel::Estremi(const float* v, u32 n, float& vMin, float& vMax) {
         hi0 = _mm_max_ps(x0, hi0);
         hi1 = _mm_max_ps(x1, hi1);
     }
-    float lo[8], hi[8];
-    _mm_storeu_ps(lo, lo0);
-    _mm_storeu_ps(lo + 4, lo1);
-    _mm_storeu_ps(hi, hi0);
-    _mm_storeu_ps(hi + 4, hi1);
-    for (u32 j = 0; j < 8; ++j) {
-        if (lo[j] < a) a = lo[j];
-        if (hi[j] > b) b = hi[j];
+    if (i + 4 <= n) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        lo0 = _mm_min_ps(x, lo0);
+        hi0 = _mm_max_ps(x, hi0);
+        i += 4;
     }
+    __m128 lo = _mm_min_ps(lo1, lo0), hi = _mm_max_ps(hi1, hi0);
+    lo = _mm_min_ps(_mm_movehl_ps(lo, lo), lo);
+    hi = _mm_max_ps(_mm_movehl_ps(hi, hi), hi);
+    a = _mm_cvtss_f32(_mm_min_ss(_mm_shuffle_ps(lo, lo, 1), lo));
+    b = _mm_cvtss_f32(_mm_max_ss(_mm_shuffle_ps(hi, hi, 1), hi));
 #endif
     for (; i < n; ++i) {
         if (v[i] < a) a = v[i];
