@@ -113,10 +113,6 @@ CParsedChannel::~CParsedChannel() {
 
 namespace {
 
-// Records in a stretch being built, at most.
-constexpr u64 kTrattoMassimo = 8192;
-// Evenly spaced records that make a stretch of their own.
-constexpr u64 kCorsaMinima = 32;
 // Values of a block, besides its last, that go on with a regular stretch of
 // the same step from a jump in time.
 constexpr u64 kSaltoMinimo = 2;
@@ -197,8 +193,9 @@ bool CParsedChannel::ChiudiTratto() {
     return ok;
 }
 
-// A record joins the stretch being built.
-bool CParsedChannel::Consegna(const Rec& r) {
+// A record joins the stretch being built, where Consegna cannot add it in
+// place.
+bool CParsedChannel::ConsegnaAltrimenti(const Rec& r) {
     bool ok = true;
     try {
         if (!m_valori.empty()) {
@@ -217,17 +214,10 @@ bool CParsedChannel::Consegna(const Rec& r) {
             ok = ChiudiTratto();
         }
         // Uneven records, watching for a run of evenly spaced ones.
-        if (m_record.empty()) {
+        if (m_record.empty())
             m_corsa = 1;
-        } else {
-            const u64 d = r.tempo - m_record.back().tempo;
-            if (m_corsa >= 2 && d == m_dt) {
-                ++m_corsa;
-            } else {
-                m_dt = d;
-                m_corsa = 2;
-            }
-        }
+        else
+            Corsa(r.tempo - m_record.back().tempo);
         if (m_record.capacity() == 0) m_record.reserve(64);
         m_record.push_back(r);
         if (m_corsa >= kCorsaMinima) {
@@ -588,19 +578,6 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
                 ok = false;
             }
             ++i;
-        } else if (i > 0 && m_valori.empty() && !m_record.empty() && m_corsa >= 2 && dt == m_dt &&
-                   m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo) {
-            // Uneven records whose run goes on with this block: as many as
-            // Consegna would add before the run or the stretch is long enough.
-            const u64 q = std::min({static_cast<u64>(fine - i), kCorsaMinima - 1 - m_corsa,
-                                    kTrattoMassimo - 1 - static_cast<u64>(m_record.size())});
-            try {
-                for (u64 j = 0; j < q; ++j) m_record.push_back(Rec(t + j * dt, values[i + j]));
-            } catch (...) {
-                ok = false;
-            }
-            m_corsa += q;
-            i += static_cast<u32>(q);
         } else {
             ok = Consegna(Rec(t, values[i]));
             ++i;

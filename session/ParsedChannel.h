@@ -217,7 +217,38 @@ class CParsedChannel : public IVqChannel {
         m_hasLast = false;
         m_hasPrev = false;
     }
-    bool Consegna(const Rec& r);
+    // Records in a stretch being built, at most.
+    static constexpr u64 kTrattoMassimo = 8192;
+    // Evenly spaced records that make a stretch of their own.
+    static constexpr u64 kCorsaMinima = 32;
+    // A record joins the stretch being built: in place when it goes on with
+    // the values, or is one more uneven record that neither ends a run long
+    // enough for values nor fills the stretch.
+    bool Consegna(const Rec& r) {
+        const size_t n = m_valori.size();
+        if (n != 0) {
+            if (n < kTrattoMassimo && n < m_valori.capacity() && r.tempo == m_t0 + n * m_dt) {
+                m_valori.push_back(r.valore);
+                return true;
+            }
+        } else if (!m_record.empty() && m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo &&
+                   m_record.size() < m_record.capacity()) {
+            Corsa(r.tempo - m_record.back().tempo);
+            m_record.push_back(r);
+            return true;
+        }
+        return ConsegnaAltrimenti(r);
+    }
+    bool ConsegnaAltrimenti(const Rec& r);
+    // The run of evenly spaced uneven records after one d later.
+    void Corsa(u64 d) {
+        if (m_corsa >= 2 && d == m_dt) {
+            ++m_corsa;
+        } else {
+            m_dt = d;
+            m_corsa = 2;
+        }
+    }
     bool ChiudiTratto();
     bool Scarica();
     bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt, u64 salti);
