@@ -1,5 +1,9 @@
 #include "ParsedChannel.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,50 +113,9 @@ CParsedChannel::~CParsedChannel() {
 
 namespace {
 
-// Records in a stretch being built, at most.
-constexpr u64 kTrattoMassimo = 8192;
-// Evenly spaced records that make a stretch of their own.
-constexpr u64 kCorsaMinima = 32;
-
-// What `if (x > vMax) vMax = x; if (x < vMin) vMin = x;` for each x of v in
-// order leaves, in eight lanes that run independently. An extreme that is
-// not zero has one bit pattern whichever lane finds it, and a NaN never wins
-// a comparison; only a zero extreme, whose sign depends on which zero came
-// first, is looked for again in order.
-void Estremi(const float* v, u64 n, float& vMin, float& vMax) {
-    float lo[8], hi[8];
-    for (int j = 0; j < 8; ++j) {
-        lo[j] = vMin;
-        hi[j] = vMax;
-    }
-    u64 i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j) {
-            hi[j] = v[i + j] > hi[j] ? v[i + j] : hi[j];
-            lo[j] = v[i + j] < lo[j] ? v[i + j] : lo[j];
-        }
-    float mx = vMax, mn = vMin;
-    for (int j = 0; j < 8; ++j) {
-        if (hi[j] > mx) mx = hi[j];
-        if (lo[j] < mn) mn = lo[j];
-    }
-    for (; i < n; ++i) {
-        if (v[i] > mx) mx = v[i];
-        if (v[i] < mn) mn = v[i];
-    }
-    if (mx == 0.0f) {
-        mx = vMax;
-        for (u64 k = 0; k < n; ++k)
-            if (v[k] > mx) mx = v[k];
-    }
-    if (mn == 0.0f) {
-        mn = vMin;
-        for (u64 k = 0; k < n; ++k)
-            if (v[k] < mn) mn = v[k];
-    }
-    vMin = mn;
-    vMax = mx;
-}
+// Values of a block, besides its last, that go on with a regular stretch of
+// the same step from a jump in time.
+constexpr u64 kSaltoMinimo = 2;
 
 }  // namespace
 
@@ -184,11 +147,12 @@ bool CParsedChannel::LeggiByte(u64 offset, u64 n, void* out) {
     return true;
 }
 
-// Writes a stretch: n values with times t0 + i * dt, or n whole records.
-bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt) {
+// Writes a stretch: n values with times t0 + i * dt and the jumps from
+// m_salti[salti] on, or n whole records.
+bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt, u64 salti) {
     if (n == 0) return true;
     if (m_byteTratti >> 62) return false;  // beyond what an entry's offset holds
-    const Tratto t{m_nTratti, m_byteTratti * 2 + (regolare ? 1 : 0), t0, dt};
+    const Tratto t{m_nTratti, m_byteTratti * 2 + (regolare ? 1 : 0), t0, dt, salti};
     // The entry first, so that a failure leaves the index as it was; the
     // index grows geometrically.
     try {
@@ -210,18 +174,28 @@ bool CParsedChannel::AggiungiTratto(const void* dati, u64 n, bool regolare, u64 
 bool CParsedChannel::ChiudiTratto() {
     bool ok = true;
     if (!m_valori.empty()) {
-        ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_t0, m_dt);
+        // The jumps first: a stretch not written takes them with it.
+        const size_t salti = m_salti.size();
+        try {
+            m_salti.insert(m_salti.end(), m_saltiAperti.begin(), m_saltiAperti.end());
+            ok = AggiungiTratto(m_valori.data(), m_valori.size(), true, m_inizio, m_dt, salti);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok) m_salti.resize(salti);
         m_valori.clear();
+        m_saltiAperti.clear();
     } else if (!m_record.empty()) {
-        ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0);
+        ok = AggiungiTratto(m_record.data(), m_record.size(), false, m_record[0].tempo, 0, m_salti.size());
         m_record.clear();
     }
     m_corsa = 0;
     return ok;
 }
 
-// A record joins the stretch being built.
-bool CParsedChannel::Consegna(const Rec& r) {
+// A record joins the stretch being built, where Consegna cannot add it in
+// place.
+bool CParsedChannel::ConsegnaAltrimenti(const Rec& r) {
     bool ok = true;
     try {
         if (!m_valori.empty()) {
@@ -233,24 +207,17 @@ bool CParsedChannel::Consegna(const Rec& r) {
                 }
                 // Full: the next stretch goes on with the same step.
                 ok = ChiudiTratto();
-                m_t0 = r.tempo;
+                IniziaValori(r.tempo);
                 m_valori.push_back(r.valore);
                 return ok;
             }
             ok = ChiudiTratto();
         }
         // Uneven records, watching for a run of evenly spaced ones.
-        if (m_record.empty()) {
+        if (m_record.empty())
             m_corsa = 1;
-        } else {
-            const u64 d = r.tempo - m_record.back().tempo;
-            if (m_corsa >= 2 && d == m_dt) {
-                ++m_corsa;
-            } else {
-                m_dt = d;
-                m_corsa = 2;
-            }
-        }
+        else
+            Corsa(r.tempo - m_record.back().tempo);
         if (m_record.capacity() == 0) m_record.reserve(64);
         m_record.push_back(r);
         if (m_corsa >= kCorsaMinima) {
@@ -259,8 +226,9 @@ bool CParsedChannel::Consegna(const Rec& r) {
             const size_t da = m_record.size() - static_cast<size_t>(m_corsa);
             m_valori.reserve(std::min<u64>(kTrattoMassimo, 1024));
             for (size_t i = da; i < m_record.size(); ++i) m_valori.push_back(m_record[i].valore);
-            m_t0 = m_record[da].tempo;
-            if (da > 0) ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0) && ok;
+            IniziaValori(m_record[da].tempo);
+            if (da > 0)
+                ok = AggiungiTratto(m_record.data(), da, false, m_record[0].tempo, 0, m_salti.size()) && ok;
             m_record.clear();
             m_corsa = 0;
         } else if (m_record.size() >= kTrattoMassimo) {
@@ -281,6 +249,7 @@ bool CParsedChannel::Scarica() {
     }
     ok = ChiudiTratto() && ok;
     std::vector<float>().swap(m_valori);
+    std::vector<Salto>().swap(m_saltiAperti);
     std::vector<Rec>().swap(m_record);
     return ok;
 }
@@ -350,14 +319,30 @@ bool CParsedChannel::Percorri(u64 first, u64 n, F f) {
     auto it = m_tratti.begin() + static_cast<std::ptrdiff_t>(s);
     for (u64 fatti = 0; fatti < n;) {
         const Tratto& t = *it;
-        const u64 fine = ++it == m_tratti.end() ? m_nTratti : it->primo;
+        const bool ultimoTratto = ++it == m_tratti.end();
+        const u64 fine = ultimoTratto ? m_nTratti : it->primo;
         const u64 da = first + fatti - t.primo;
         const u64 k = std::min(fine - t.primo - da, n - fatti);
+        // The stretch's jumps [sj, sFine): the last one at or before value
+        // da and the ones after it.
+        const auto sInizio = m_salti.begin() + static_cast<std::ptrdiff_t>(t.salti);
+        const auto sFine =
+            ultimoTratto ? m_salti.end() : m_salti.begin() + static_cast<std::ptrdiff_t>(it->salti);
+        auto sj = sInizio;
+        u64 scarto = 0;
+        if (sj != sFine) {
+            sj = std::upper_bound(sInizio, sFine, da, [](u64 x, const Salto& j) { return x < j.da; });
+            if (sj != sInizio) scarto = static_cast<u64>(static_cast<s64>(std::prev(sj)->scarto));
+        }
         for (u64 i = 0; i < k;) {
-            const u64 m = std::min(k - i, kBlocco);
+            u64 m = std::min(k - i, kBlocco);
+            const u64 pos = da + i;
+            for (; sj != sFine && sj->da <= pos; ++sj)
+                scarto = static_cast<u64>(static_cast<s64>(sj->scarto));
+            if (sj != sFine && sj->da < pos + m) m = sj->da - pos;
             const u8* p = porta(t.offset() + (da + i) * dim(t), m * dim(t));
             if (!p) return false;
-            Blocco b{nullptr, nullptr, t.t0 + (da + i) * t.dt, t.dt};
+            Blocco b{nullptr, nullptr, t.t0 + pos * t.dt + scarto, t.dt};
             if (t.regolare())
                 b.valori = reinterpret_cast<const float*>(p);
             else
@@ -471,29 +456,67 @@ class Sequenza {
 // ---------------------------------------------------------------------------
 // Appending
 
-// The last few intervals met are counted in a short list and go to the
-// histogram when they leave it, so that intervals taking turns (records a
-// little late now and then) cost no search. No interval counted is 0 (a
-// time never repeats the one before it), so 0 marks a free place.
-void CParsedChannel::ContaNuovo(u64 intervallo, u64 volte) {
-    if (intervallo == 0) {
-        m_istogramma[0] += volte;
-        m_haVoce = false;
-        return;
+// The intervals met lately are counted in a small table, one place for
+// each (the place an interval hashes to), and go to the histogram when
+// another interval takes their place, so that intervals taking turns
+// (records a little late now and then) cost no search.
+void CParsedChannel::ContaNuovo(size_t k, u64 intervallo, u64 volte) {
+    if (volte == 0) return;
+    if (m_contiRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+    m_intervalliRecenti[k] = intervallo;
+    m_contiRecenti[k] = volte;
+}
+
+namespace {
+
+// The first zero of v[0, n), which is there.
+float PrimoZero(const float* v, u32 n) {
+    u32 i = 0;
+    while (i + 1 < n && v[i] != 0.0f) ++i;
+    return v[i];
+}
+
+}  // namespace
+
+// What comparing each value in turn with vMin and vMax leaves in them, a
+// few values side by side. Only zeros of both signs can tell the order
+// apart: the first zero that lowers vMin (raises vMax) is the one kept.
+void CParsedChannel::Estremi(const float* v, u32 n, float& vMin, float& vMax) {
+    const float min0 = vMin, max0 = vMax;
+    float a = min0, b = max0;
+    u32 i = 0;
+#ifdef __SSE2__
+    // minps / maxps give their second operand unless the first is below
+    // (above) it, as the comparisons in turn do; the places start from vMin
+    // and vMax, so what they end with are values met or vMin and vMax.
+    __m128 lo0 = _mm_set1_ps(min0), lo1 = lo0, hi0 = _mm_set1_ps(max0), hi1 = hi0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 x0 = _mm_loadu_ps(v + i), x1 = _mm_loadu_ps(v + i + 4);
+        lo0 = _mm_min_ps(x0, lo0);
+        lo1 = _mm_min_ps(x1, lo1);
+        hi0 = _mm_max_ps(x0, hi0);
+        hi1 = _mm_max_ps(x1, hi1);
     }
-    // An interval is in the list at most once.
-    size_t k = 0;
-    while (k < kRecenti && m_intervalliRecenti[k] != intervallo) ++k;
-    if (k == kRecenti) {
-        k = m_prossimaRecente;
-        m_prossimaRecente = (m_prossimaRecente + 1) % kRecenti;
-        if (m_intervalliRecenti[k] != 0) m_istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
-        m_intervalliRecenti[k] = intervallo;
-        m_contiRecenti[k] = 0;
+    if (i + 4 <= n) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        lo0 = _mm_min_ps(x, lo0);
+        hi0 = _mm_max_ps(x, hi0);
+        i += 4;
     }
-    m_ultimaRecente = k;
-    m_haVoce = true;
-    m_contiRecenti[k] += volte;
+    __m128 lo = _mm_min_ps(lo1, lo0), hi = _mm_max_ps(hi1, hi0);
+    lo = _mm_min_ps(_mm_movehl_ps(lo, lo), lo);
+    hi = _mm_max_ps(_mm_movehl_ps(hi, hi), hi);
+    a = _mm_cvtss_f32(_mm_min_ss(_mm_shuffle_ps(lo, lo, 1), lo));
+    b = _mm_cvtss_f32(_mm_max_ss(_mm_shuffle_ps(hi, hi, 1), hi));
+#endif
+    for (; i < n; ++i) {
+        if (v[i] < a) a = v[i];
+        if (v[i] > b) b = v[i];
+    }
+    if (a == 0.0f && min0 > 0.0f) a = PrimoZero(v, n);
+    if (b == 0.0f && max0 < 0.0f) b = PrimoZero(v, n);
+    vMin = a;
+    vMax = b;
 }
 
 // The values go straight into the stretch being built; the state afterwards
@@ -511,10 +534,30 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
     const u32 fine = n - 1;
     for (u32 i = 0; ok && i < fine;) {
         const u64 t = t0 + static_cast<u64>(i) * dt;
-        if (!m_valori.empty() && dt == m_dt && t == m_t0 + m_valori.size() * m_dt) {
+        const u64 atteso = m_t0 + m_valori.size() * m_dt;
+        if (!m_valori.empty() && dt == m_dt && (t == atteso || fine - i >= kSaltoMinimo)) {
             if (m_valori.size() >= kTrattoMassimo) {
+                // Full: the next stretch goes on with the same step.
                 ok = ChiudiTratto();
-                m_t0 = t;
+                IniziaValori(t);
+            } else if (t != atteso) {
+                // Values on the stretch's step from another start: they go
+                // on with the stretch from a jump in time, or start the
+                // next stretch when the jump's offset is too far.
+                const s64 scarto = static_cast<s64>(t - (m_inizio + m_valori.size() * m_dt));
+                if (scarto < std::numeric_limits<s32>::min() || scarto > std::numeric_limits<s32>::max()) {
+                    ok = ChiudiTratto();
+                    IniziaValori(t);
+                } else {
+                    try {
+                        m_saltiAperti.push_back(
+                            Salto{static_cast<u16>(m_valori.size()), static_cast<s32>(scarto)});
+                    } catch (...) {
+                        ok = false;
+                        break;
+                    }
+                    m_t0 = t - m_valori.size() * m_dt;
+                }
             }
             const u32 k = static_cast<u32>(std::min<u64>(fine - i, kTrattoMassimo - m_valori.size()));
             try {
@@ -528,26 +571,13 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
             // values of its own; what was being built is written as it is.
             ok = ChiudiTratto();
             m_dt = dt;
-            m_t0 = t;
+            IniziaValori(t);
             try {
                 m_valori.push_back(values[i]);
             } catch (...) {
                 ok = false;
             }
             ++i;
-        } else if (i > 0 && m_valori.empty() && !m_record.empty() && m_corsa >= 2 && dt == m_dt &&
-                   m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo) {
-            // Uneven records whose run goes on with this block: as many as
-            // Consegna would add before the run or the stretch is long enough.
-            const u64 q = std::min({static_cast<u64>(fine - i), kCorsaMinima - 1 - m_corsa,
-                                    kTrattoMassimo - 1 - static_cast<u64>(m_record.size())});
-            try {
-                for (u64 j = 0; j < q; ++j) m_record.push_back(Rec(t + j * dt, values[i + j]));
-            } catch (...) {
-                ok = false;
-            }
-            m_corsa += q;
-            i += static_cast<u32>(q);
         } else {
             ok = Consegna(Rec(t, values[i]));
             ++i;
@@ -558,14 +588,7 @@ u32 CParsedChannel::AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values) {
         LogNoMem();
         return kNoMemory;
     }
-    float vMin = m_vMin, vMax = m_vMax;
-    for (u32 i = 0; i < n; ++i) {
-        const float v = values[i];
-        if (v > vMax) vMax = v;
-        if (v < vMin) vMin = v;
-    }
-    m_vMin = vMin;
-    m_vMax = vMax;
+    Estremi(values, n, m_vMin, m_vMax);
     const u64 tUltimo = t0 + static_cast<u64>(fine) * dt;
     m_ultimo = Rec(tUltimo, values[fine]);
     m_inAttesa = true;
@@ -1010,7 +1033,7 @@ void CParsedChannel::SetIntervallo(u64 us) {
 void CParsedChannel::PrintAcquisitionQualityData(std::ostream& out) const {
     std::map<u64, u64> istogramma = m_istogramma;
     for (size_t k = 0; k < kRecenti; ++k)
-        if (m_intervalliRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
+        if (m_contiRecenti[k] != 0) istogramma[m_intervalliRecenti[k]] += m_contiRecenti[k];
     if (istogramma.empty()) return;
     out << '\n';
     u64 total = 0;

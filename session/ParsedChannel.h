@@ -178,21 +178,36 @@ class CParsedChannel : public IVqChannel {
 
     // A stretch of the store: records from record index `primo` up to the
     // next stretch's, at a byte offset kept with the stretch's kind in
-    // `posto`. A regular stretch holds only the values (4 bytes each), the
-    // times being t0 + i * dt; any other holds whole records.
+    // `posto`. A regular stretch holds only the values (4 bytes each), value
+    // i at t0 + i * dt, plus the offset of the last of its jumps (from
+    // m_salti[salti] up to the next stretch's) at or before i; any other
+    // holds whole records.
     struct Tratto {
         u64 primo;
         u64 posto;  // offset * 2, plus 1 for a regular stretch
         u64 t0;
         u64 dt;
+        u64 salti;
         u64 offset() const { return posto >> 1; }
         bool regolare() const { return (posto & 1) != 0; }
     };
+#pragma pack(push, 1)
+    // A jump in time inside a regular stretch: from value `da` on, the
+    // times are `scarto` (modular) past the stretch's even ones.
+    struct Salto {
+        u16 da;
+        s32 scarto;
+    };
+#pragma pack(pop)
 
     void CreaStore(const std::string& beside);
     Rec* Spingi();
-    Rec* Ultimo() { return m_hasLast ? &m_ultimo : nullptr; }
-    const Rec* Precedente() const { return m_hasPrev ? &m_prev : nullptr; }
+    Rec* Ultimo() {
+        return m_hasLast ? &m_ultimo : nullptr;
+    }
+    const Rec* Precedente() const {
+        return m_hasPrev ? &m_prev : nullptr;
+    }
     // Records held right now (0 while closed).
     u64 Caricati() const;
     // Reopens in the given mode (7 or 8); the record count.
@@ -202,10 +217,41 @@ class CParsedChannel : public IVqChannel {
         m_hasLast = false;
         m_hasPrev = false;
     }
-    bool Consegna(const Rec& r);
+    // Records in a stretch being built, at most.
+    static constexpr u64 kTrattoMassimo = 8192;
+    // Evenly spaced records that make a stretch of their own.
+    static constexpr u64 kCorsaMinima = 32;
+    // A record joins the stretch being built: in place when it goes on with
+    // the values, or is one more uneven record that neither ends a run long
+    // enough for values nor fills the stretch.
+    bool Consegna(const Rec& r) {
+        const size_t n = m_valori.size();
+        if (n != 0) {
+            if (n < kTrattoMassimo && n < m_valori.capacity() && r.tempo == m_t0 + n * m_dt) {
+                m_valori.push_back(r.valore);
+                return true;
+            }
+        } else if (!m_record.empty() && m_corsa + 1 < kCorsaMinima && m_record.size() + 1 < kTrattoMassimo &&
+                   m_record.size() < m_record.capacity()) {
+            Corsa(r.tempo - m_record.back().tempo);
+            m_record.push_back(r);
+            return true;
+        }
+        return ConsegnaAltrimenti(r);
+    }
+    bool ConsegnaAltrimenti(const Rec& r);
+    // The run of evenly spaced uneven records after one d later.
+    void Corsa(u64 d) {
+        if (m_corsa >= 2 && d == m_dt) {
+            ++m_corsa;
+        } else {
+            m_dt = d;
+            m_corsa = 2;
+        }
+    }
     bool ChiudiTratto();
     bool Scarica();
-    bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt);
+    bool AggiungiTratto(const void* dati, u64 n, bool regolare, u64 t0, u64 dt, u64 salti);
     // A block of records read from a stretch: its values (times t0 + j * dt)
     // or its whole records.
     struct Blocco {
@@ -230,16 +276,21 @@ class CParsedChannel : public IVqChannel {
         m_ultimoTempo = t;
         m_scritti = true;
     }
-    void Conta(u64 intervallo, u64 volte = 1) {
-        if (m_haVoce && m_intervalliRecenti[m_ultimaRecente] == intervallo)
-            m_contiRecenti[m_ultimaRecente] += volte;
-        else
-            ContaNuovo(intervallo, volte);
+    static size_t Posto(u64 intervallo) {
+        return static_cast<size_t>((intervallo * 0x9E3779B97F4A7C15ull) >> 59);
     }
-    void ContaNuovo(u64 intervallo, u64 volte);
+    void Conta(u64 intervallo, u64 volte = 1) {
+        const size_t k = Posto(intervallo);
+        if (m_intervalliRecenti[k] == intervallo)
+            m_contiRecenti[k] += volte;
+        else
+            ContaNuovo(k, intervallo, volte);
+    }
+    void ContaNuovo(size_t k, u64 intervallo, u64 volte);
     // Appends a block that AddValoreOgni would store whole (nothing refused
     // or folded).
     u32 AggiungiBlocco(u64 t0, u64 dt, u32 n, const float* values);
+    static void Estremi(const float* v, u32 n, float& vMin, float& vMax);
     template <typename T>
     bool Ricampiona(bool scalinato, u64 dt, u64 from, u64 to, T* out, u32 first, u32 count);
 
@@ -249,14 +300,23 @@ class CParsedChannel : public IVqChannel {
     std::vector<u8> m_memByte;
     int m_stato = 2;             // the store's mode: appending (2), closed (1), reading (7, 8)
     bool m_storeIntegro = true;  // the reopened store holds what was written
-    // The stretch being built: values from m_t0 on every m_dt, or uneven
-    // records whose last m_corsa are evenly spaced (every m_dt).
+    // The stretch being built: values every m_dt from m_inizio on, with the
+    // jumps m_saltiAperti, value i of the last jump on at m_t0 + i * m_dt
+    // (modular); or uneven records whose last m_corsa are evenly spaced
+    // (every m_dt).
     std::vector<float> m_valori;
+    std::vector<Salto> m_saltiAperti;
     std::vector<Rec> m_record;
+    u64 m_inizio = 0;
     u64 m_t0 = 0;
     u64 m_dt = 0;
     u64 m_corsa = 0;
+    void IniziaValori(u64 t) {
+        m_inizio = t;
+        m_t0 = t;
+    }
     std::deque<Tratto> m_tratti;  // grows without moving its entries
+    std::deque<Salto> m_salti;    // the stretches' jumps, in record order
     u64 m_nTratti = 0;            // records in the stretches
     u64 m_byteTratti = 0;         // store bytes of the stretches
     std::string m_name;
@@ -303,12 +363,9 @@ class CParsedChannel : public IVqChannel {
     bool m_scalinato;
     bool m_memorizzato;
     std::map<u64, u64> m_istogramma;
-    bool m_haVoce = false;  // m_ultimaRecente is the last interval counted
-    size_t m_ultimaRecente = 0;
-    static const size_t kRecenti = 8;
-    // The intervals met lately (0: a free place) and their counts not yet
-    // in m_istogramma.
+    // The intervals met lately, each in its place (Posto), and their counts
+    // not yet in m_istogramma (a place counting nothing is free).
+    static const size_t kRecenti = 32;
     u64 m_intervalliRecenti[kRecenti] = {};
     u64 m_contiRecenti[kRecenti] = {};
-    size_t m_prossimaRecente = 0;  // the place taken next
 };

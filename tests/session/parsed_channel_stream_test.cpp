@@ -238,6 +238,20 @@ TEST(ParsedChannelStream, BlocksAppendLikeSingleSamples) {
         {"equal values at the second sample", {{0, 10, {5, 1}}, {20, 10, {1, 1, 4}}}},
         {"runs of equal values inside", {{0, 10, {1, 1, 1, 1, 2, 2, 2, 3, 3}}}},
         {"NaN and signed zeros", {{0, 10, {nan, nan, nan, 0.0f, -0.0f, 0.0f, -0.0f}}}},
+        // Blocks of eight or more, zeros of both signs: the first one met
+        // is kept, wherever the later ones fall.
+        {"the first zero of a long block the lowest",
+         {{0, 10, {3, 2, 1, 5, 4, 6, 0.0f, 2, 3, 7, 8, 1, -0.0f, 5, nan, 9, 2}},
+          {500, 10, {4, 2, 1, 5, 4, 6, -0.0f, 2, 3, 7, 8, 1, 0.0f, 5, 4, 9, 2}}}},
+        {"the first zero of a long block the highest",
+         {{0, 10, {-3, -1, -2, -5, -4, -1, -0.0f, -2, -3, -7, -8, -1, 0.0f, -5, nan, -9, -2}}}},
+        {"zeros among the last few of a long block",
+         {{0, 10, {5, 6, 7, 8, 9, 1, 2, 3, 4, -0.0f, 2, 0.0f, 1}},
+          {200, 10, {-5, -6, -7, -8, -9, -1, -2, -3, -4, 0.0f, -2, -0.0f, -1, nan}}}},
+        {"zeros after zeros in long blocks",
+         {{0, 10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0.0f, 1, -0.0f}},
+          {200, 10, {-0.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0.0f, 1, 2, -0.0f, 3, nan, 4, 5}},
+          {500, 10, {-1, -2, -3, -4, -5, -6, -7, -8, -9, -0.0f, -1, 0.0f, -2}}}},
         {"step of zero", {{100, 0, {1, 2, 3}}, {200, 0, {4}}}},
         {"times running past the top", {{top - 25, 10, {1, 2, 3, 4}}}},
         {"empty block", {{0, 10, {1, 2}}, {100, 10, {}}, {200, 10, {3}}}},
@@ -343,4 +357,94 @@ TEST(ParsedChannelStream, StoreOfAnotherLengthReadsAsEmpty) {
     EXPECT_EQ(ch.GetValori_dd_non_alloc(t.data(), v.data(), 100), 0u);  // reopens the store
     EXPECT_EQ(ch.GetNumValori(), 0u);
     EXPECT_EQ(ch.GetNumValoriFromTo(0, ~0ull), 0u);
+}
+
+// Blocks of evenly spaced values whose starts are a little late or early on
+// their step (some reaching back before the last time), as loggers write
+// them: read back whole, by ranges and after a shift exactly as the same
+// values appended one by one, in little more than a value each.
+TEST(ParsedChannelStream, BlocksOffTheirStepReadBackExactly) {
+    std::vector<Block> blocks;
+    u32 x = 12345;
+    auto late = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return static_cast<u64>((x >> 16) % 3) * 1000;  // 0 to 2 ms
+    };
+    u64 t = 1000000;
+    struct Kind {
+        u64 n, dt;
+    };
+    for (Kind k : {Kind{3, 5000},
+                   {4, 1000},
+                   {10, 10000},
+                   {20, 5000},
+                   {31, 1000},
+                   {50, 2000},
+                   {100, 1000},
+                   {2, 5000},
+                   {1, 20000}}) {
+        for (int r = 0; r < 1500; ++r) {
+            std::vector<float> v(k.n);
+            for (u64 i = 0; i < k.n; ++i) v[i] = static_cast<float>(blocks.size() % 977) + 0.5f * i;
+            blocks.push_back({t + late(), k.dt, v});
+            t += k.n * k.dt;
+        }
+        t += 123456;  // a gap between the kinds of block
+    }
+    // Jumps far later, and far earlier than a long step would put them,
+    // each kind after a block long enough to start a stretch of its step.
+    blocks.push_back({t, 1000, Ramp(40, 1.f)});
+    t += 40000;
+    for (int r = 0; r < 50; ++r) {
+        blocks.push_back({t, 1000, {1, 2, 3, 4, 5}});
+        t += 4000 + 3000000000ull;
+    }
+    blocks.push_back({t, 1000000000ull, Ramp(40, 2.f)});
+    t += 40000000000ull;
+    for (int r = 0; r < 50; ++r) {
+        blocks.push_back({t, 1000000000ull, {6, 7, 8}});
+        t += 2000000000ull + 1;
+    }
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("a.jvq"), 1, false);
+    CParsedChannel single("x", d.file("b.jvq"), 1, false);
+    u64 refused = 0;
+    for (const Block& b : blocks) {
+        u32 expect = CParsedChannel::kStored;
+        for (size_t i = 0; i < b.v.size(); ++i)
+            if (single.AddValore(b.t0 + i * b.dt, b.v[i]) == CParsedChannel::kOutOfOrder)
+                expect = CParsedChannel::kOutOfOrder;
+        refused += expect == CParsedChannel::kOutOfOrder;
+        ASSERT_EQ(ch.AddValoreOgni(b.t0, b.dt, static_cast<u32>(b.v.size()), b.v.data()), expect);
+    }
+    EXPECT_GT(refused, 1000u);
+    const Seen a = Look(ch), b = Look(single);
+    ASSERT_TRUE(a == b) << a.samples.size() << " vs " << b.samples.size() << " samples";
+    const std::vector<Sample>& in = b.samples;
+    struct stat st;
+    ASSERT_EQ(stat(ch.GetStorePath().c_str(), &st), 0);
+    EXPECT_LT(static_cast<u64>(st.st_size), in.size() * 9 / 2);
+    EXPECT_EQ(Copy(ch), in);
+
+    std::vector<size_t> marks = {0, 1, 2, 3, 4, 5, 8191, 8192, 8193, in.size() - 1};
+    for (size_t i = 7; i < in.size(); i += in.size() / 17) marks.push_back(i);
+    for (size_t a : marks) {
+        for (size_t b : marks) {
+            if (b < a) continue;
+            const u64 from = in[a].t, to = in[b].t;
+            const u64 k = b - a;
+            EXPECT_EQ(ch.GetNumValoriFromTo(from, to), k) << a << " " << b;
+            std::vector<double> tt(k + 1), vv(k + 1);
+            ASSERT_EQ(ch.GetValoriFromTo_dd_non_alloc(from, to, tt.data(), vv.data(), static_cast<s32>(k)),
+                      k);
+            for (u64 i = 0; i < k; ++i) {
+                ASSERT_EQ(static_cast<u64>(tt[i] * 1e6 + 0.5), in[a + i].t) << a << " " << b << " " << i;
+                ASSERT_EQ(static_cast<float>(vv[i]), in[a + i].v) << a << " " << b << " " << i;
+            }
+        }
+    }
+    ch.ImpostaNuovoInizio(1000, 4000);
+    std::vector<Sample> shifted = in;
+    for (Sample& s : shifted) s.t += 3000;
+    EXPECT_EQ(Copy(ch), shifted);
 }

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -371,6 +373,49 @@ TEST(ParsedChannel, SamplingReport) {
     std::ostringstream os2;
     ch.PrintAcquisitionQualityData(os2);
     EXPECT_NE(os2.str().find("Correct Sampling Period:  0 % - total samples: 3\n"), std::string::npos);
+}
+
+// Many intervals taking turns, more than are counted apart at once: every
+// one is counted, whichever way it came.
+TEST(ParsedChannel, SamplingReportCountsManyIntervalsTakingTurns) {
+    ScratchDir d;
+    CParsedChannel ch("Rpm", d.file("run.jvq"), 1, false);
+    ch.SetIntervallo(7000);
+    std::map<u64, u64> expect;
+    u64 t = 0;
+    u32 x = 99;
+    ch.AddValore(t, 0.f);
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1103515245u + 12345u;
+        // Mostly a few intervals near 7 ms, now and then one of 60 others.
+        const u64 ms = (x >> 16) % 8 != 0 ? 5 + (x >> 20) % 5 : 1 + (x >> 19) % 60;
+        t += ms * 1000;
+        ++expect[ms * 1000];
+        ch.AddValore(t, static_cast<float>(i % 3));
+        if (i % 1000 == 0) {
+            // Blocks count their step once for each value after the first.
+            const float v[4] = {1, 2, 3, 4};
+            t += 3000;
+            ch.AddValoreOgni(t, 3000, 4, v);
+            expect[3000] += 4;
+            t += 9000;
+        }
+    }
+    std::ostringstream os;
+    ch.PrintAcquisitionQualityData(os);
+    std::ostringstream intervals, counts;
+    u64 total = 0;
+    for (const auto& kv : expect) {
+        intervals << std::setw(9) << kv.first / 1000;
+        counts << std::setw(9) << kv.second;
+        total += kv.second;
+    }
+    const u64 right = expect[7000];
+    EXPECT_EQ(os.str(), "\nRpm - Type: " + std::to_string(static_cast<u32>(ch.GetTypeInDevice())) +
+                            " - Index: 0 - Period (ms): 7 - Correct Sampling Period: " +
+                            std::to_string(right * 100 / total) + " % [ " + std::to_string(right) +
+                            " out of " + std::to_string(total) + " ] \nSampling Interval:" + intervals.str() +
+                            "\nNumber of Samples:" + counts.str() + "\n");
 }
 
 TEST(ParsedChannel, AppendingAfterCloseIsRefused) {
