@@ -3,9 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
+#include "AcquisDesc.h"
+#include "CanaleJvq.h"
+#include "FinestraFile.h"
+#include "GPSSamples.h"
 #include "GestInfoWIP.h"
 #include "ParsedChannel.h"
 #include "log.h"
@@ -14,6 +19,8 @@
 namespace {
 
 const u32 kLivelloNonAperto = 0xFFFFFFFFu;
+// Bytes past a stretch that the record headers and CAN frames may read.
+const u64 kLetturaOltreMinima = 64;
 
 // Lap kinds by which the logger closed its last lap.
 bool ChiudeIlFile(u8 tipo) {
@@ -39,8 +46,11 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
                                  const SAbilitazioneStatistiche& stat,
                                  const std::vector<SVqCanaleDaConsiderare*>* channels, int fd)
     : CParser(path),
+      m_passoFinestra(kPassoFinestra),
       m_inizio(nullptr),
+      m_origine(0),
       m_dim(0),
+      m_dimFile(0),
       m_ultimaSessione(0),
       m_contaGiri(0),
       m_numTag(0),
@@ -61,10 +71,10 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
     DimenticaTracceGps();
     try {
         if (fd >= 0) {
-            m_file.reset(new MemoryMappedArray(fd, path, 1, MemoryMappedArray::eModeReadRandom));
+            m_file.reset(new MemoryMappedArray(fd, path, 1, MemoryMappedArray::eModeStreamRead));
             fd = -1;  // the array owns it
         } else {
-            m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeReadRandom, false));
+            m_file.reset(new MemoryMappedArray(path, 1, MemoryMappedArray::eModeStreamRead, false));
         }
     } catch (...) {
         m_file.reset();
@@ -74,10 +84,11 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
         m_quando.reset(new SStatQuandoOn());
     else
         m_quando.reset(new SStatQuandoOff());
-    if (m_file) {
-        const u64 dim = m_file->GetDim();
-        m_inizio = m_file->GetBaseAddress();
-        m_dim = dim <= std::numeric_limits<u32>::max() ? static_cast<u32>(dim) : 0;
+    try {
+        ApriFinestra();
+    } catch (...) {
+        m_finestra.reset();
+        m_inizio = nullptr;
     }
     if (channels) {
         for (const SVqCanaleDaConsiderare* c : *channels)
@@ -104,6 +115,80 @@ void CParserQeL_2Gv4::ImpostaTagDiDebug(const std::map<std::string, std::string>
         if (!kv.second.empty()) m_tagDiDebug.emplace(kv.first, STagDiDebug(kv.second));
 }
 
+void CParserQeL_2Gv4::ImpostaPassoFinestra(u32 bytes) {
+    m_passoFinestra = bytes ? bytes : kPassoFinestra;
+}
+
+bool CParserQeL_2Gv4::ApriFinestra() {
+    m_finestra.reset();
+    m_inizio = nullptr;
+    m_origine = 0;
+    m_dim = 0;
+    m_dimFile = 0;
+    if (!m_file || !m_file->IsValid()) return false;
+    const u64 dim = m_file->GetTotalSize();
+    if (dim > std::numeric_limits<u32>::max()) return false;
+    std::unique_ptr<CFinestraFile> f(new CFinestraFile(*m_file, dim, m_passoFinestra));
+    if (!f->Tieni(0, std::min<u64>(dim, kLetturaOltreMinima))) return false;
+    m_finestra = std::move(f);
+    m_dimFile = static_cast<u32>(dim);
+    m_dim = m_dimFile;
+    m_inizio = m_finestra->Dati();
+    return true;
+}
+
+void CParserQeL_2Gv4::SeguiFinestra() {
+    const u8* dati = m_finestra->Dati();
+    const u64 origine = m_finestra->Origine();
+    if (dati == m_inizio && origine == m_origine) return;
+    m_inizio = dati;
+    m_origine = origine;
+    m_dim = static_cast<u32>(m_dimFile - origine);
+    const u8* base = BaseDegliOffset();
+    for (auto& kv : GetGpsTraces())
+        if (kv.second) kv.second->SetDataBase(base);
+}
+
+u64 CParserQeL_2Gv4::LunghezzaMassimaRecord() const {
+    u64 l = kLetturaOltreMinima;
+    for (const auto& kv : m_mappaCanali)
+        if (kv.second) l = std::max(l, SInizioCampioneTipoM::Lunghezza(0xFFFF, kv.second->GetDimCampione()));
+    for (const auto& kv : m_mappaGruppi)
+        if (kv.second) l = std::max(l, SInizioCampioneTipo8::Lunghezza(kv.second->m_dimTotale));
+    for (const auto& kv : m_mappaAcquisDesc)
+        if (kv.second) l = std::max(l, SInizioCampioneTipo8::Lunghezza(kv.second->m_dimTotale));
+    return l;
+}
+
+STag CParserQeL_2Gv4::CopiaTag(const STag& tag) {
+    m_copieTag.emplace_back(tag.header, tag.header + tag.totalLen);
+    STag copia = tag;
+    copia.header = m_copieTag.back().data();
+    copia.payload = copia.header + (tag.payload - tag.header);
+    return copia;
+}
+
+// The scan's callbacks: the parser's own, after it has followed the window.
+class CParserQeL_2Gv4::CScansione : public IHelperFinestra {
+  public:
+    explicit CScansione(CParserQeL_2Gv4& p) : m_p(p), m_oltre(p.LunghezzaMassimaRecord()) {}
+    u64 LetturaOltre() const override { return m_oltre; }
+    bool FoundTag(const STag& tag) override {
+        m_p.SeguiFinestra();
+        const bool r = m_p.FoundTag(tag);
+        if (tag.name == "CNF") m_oltre = m_p.LunghezzaMassimaRecord();
+        return r;
+    }
+    u32 MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) override {
+        m_p.SeguiFinestra();
+        return m_p.MatchesWithNonTag(buffer, size, pos);
+    }
+
+  private:
+    CParserQeL_2Gv4& m_p;
+    u64 m_oltre;
+};
+
 void CParserQeL_2Gv4::SvuotaEventualiTagDiDebug() {
     m_tagDiDebug.clear();
 }
@@ -117,24 +202,24 @@ u32 Step(u64 offset, u32 dim) {
 }  // namespace
 
 u32 CParserQeL_2Gv4::StepDiCalcolato(u64 offset) const {
-    const u32 s = Step(offset, m_dim);
-    if (offset >= m_dim) return s;
+    const u32 s = Step(offset, m_dimFile);
+    if (offset >= m_dimFile) return s;
     // Step is non-decreasing in the offset: bisect for the first offset of
     // this step and the first of a higher one (Step(2 * dim) is 200).
     u64 da = 0, a = offset;
     while (da < a) {
         const u64 m = da + (a - da) / 2;
-        if (Step(m, m_dim) >= s)
+        if (Step(m, m_dimFile) >= s)
             a = m;
         else
             da = m + 1;
     }
     m_stepDa = da;
     da = offset + 1;
-    a = 2 * static_cast<u64>(m_dim);
+    a = 2 * static_cast<u64>(m_dimFile);
     while (da < a) {
         const u64 m = da + (a - da) / 2;
-        if (Step(m, m_dim) > s)
+        if (Step(m, m_dimFile) > s)
             a = m;
         else
             da = m + 1;
@@ -177,13 +262,14 @@ int CParserQeL_2Gv4::ParsaFile() {
     if (m_file && !m_inizio) {
         // Released after an earlier parse: the same file is read again.
         u8* base = nullptr;
-        if (m_file->ReinitWithMode(MemoryMappedArray::eModeReadRandom, base)) {
-            const u64 dim = m_file->GetDim();
-            m_inizio = m_file->GetBaseAddress();
-            m_dim = dim <= std::numeric_limits<u32>::max() ? static_cast<u32>(dim) : 0;
+        try {
+            if (m_file->ReinitWithMode(MemoryMappedArray::eModeStreamRead, base)) ApriFinestra();
+        } catch (...) {
+            m_finestra.reset();
+            m_inizio = nullptr;
         }
     }
-    if (m_dim == 0) return 0;
+    if (m_dimFile == 0) return 0;
     if (!m_inizio) {
         qel::LogText(LOG_ERR, "ERROR: Can't alloc memory");
         return 0;
@@ -209,7 +295,8 @@ int CParserQeL_2Gv4::ParsaFile() {
     bool scansioneFallita = false;  // writes neither the report nor the dumps
     try {
         AggiornaTabellaCanali(true);
-        const bool scansioneCompleta = scanner->FindAllTagPtrAnyNameConHelper(m_inizio, m_dim, this);
+        CScansione callback(*this);
+        const bool scansioneCompleta = ScansionaFile(*m_finestra, callback) == EsitoScansione::Completa;
         AggiornaTabellaCanali(false);
         if (!scansioneCompleta) {
             qel::LogText(LOG_ERR, "ERROR: Bad something");
@@ -308,13 +395,16 @@ void CParserQeL_2Gv4::DimenticaTracceGps() {
     for (CGPSSamples*& g : m_tracceGps) g = nullptr;
 }
 
-// Everything read from the image is copied out by the end of a parse: the
-// image and the tags pointing into it go.
+// Everything read from the file is copied out by the end of a parse: the
+// window and the kept tags go.
 void CParserQeL_2Gv4::RilasciaImmagine() {
     m_tagIdentMain.clear();
     m_tagIdentNet.clear();
     m_tagDataOra.clear();
     m_tagEcu.clear();
+    m_copieTag.clear();
+    m_finestra.reset();
     if (m_file) m_file->CloseAndFlush();
     m_inizio = nullptr;
+    m_origine = 0;
 }
