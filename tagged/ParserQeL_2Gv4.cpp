@@ -117,6 +117,7 @@ void CParserQeL_2Gv4::ImpostaTagDiDebug(const std::map<std::string, std::string>
 
 void CParserQeL_2Gv4::ImpostaPassoFinestra(u32 bytes) {
     m_passoFinestra = bytes ? bytes : kPassoFinestra;
+    if (m_finestra) ApriFinestra();
 }
 
 bool CParserQeL_2Gv4::ApriFinestra() {
