@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "filesystem.h"
 
 namespace {
 
-constexpr size_t kChunk = 16384;
+// Input and output buffers: large enough that the system calls cost little
+// next to the inflating.
+constexpr size_t kChunk = 1 << 18;
 
 // Writes all bytes, retrying short writes; false on error.
 bool WriteAll(int fd, const unsigned char* p, size_t n) {
@@ -30,8 +34,10 @@ bool WriteAll(int fd, const unsigned char* p, size_t n) {
 
 // Inflates the open input into the open output; both stay open.
 int Inflate(z_stream& strm, FILE* in, int outFd) {
-    unsigned char inBuf[kChunk];
-    unsigned char outBuf[kChunk];
+    std::unique_ptr<unsigned char[]> buffers(new (std::nothrow) unsigned char[2 * kChunk]);
+    if (!buffers) return Z_MEM_ERROR;
+    unsigned char* inBuf = buffers.get();
+    unsigned char* outBuf = inBuf + kChunk;
     u64 total = 0;
     int ret = Z_OK;
     do {
