@@ -1,6 +1,7 @@
 // The file read through a small window: tags, records and stretches that
 // cross the window's end give what a window holding the whole file gives.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -261,4 +262,23 @@ TEST(Window, RecordsAcrossTheWindowsEnd) {
     }
     s.Tag("EVT", Filler(40, 1));
     ExpectSameForEveryStep(s, {1000, 4093, 65536, 131100, 300007});
+}
+
+// A file cut short while it is read: the parse fails as a refused scan does,
+// and nothing past the cut is read.
+TEST(Window, FileCutWhileItIsRead) {
+    fixture::Session s;
+    s.Racer("R");
+    chan::Watch(s);
+    GpsRun(s, 1000, 9000, 100);
+    ScratchDir dir;
+    const std::string path = dir.file("run.jvq");
+    ASSERT_TRUE(s.Save(path));
+    chan::Spy p(path);
+    p.ImpostaPassoFinestra(256);
+    p.onTag = [&](chan::Spy&) { ASSERT_EQ(truncate(path.c_str(), 300), 0); };
+    LogCapture log;
+    EXPECT_EQ(p.ParsaFile(), 0);
+    EXPECT_EQ(log.Count("ERROR: Bad something"), 1);
+    EXPECT_LT(p.GetNumTag(), 10u);
 }
