@@ -290,7 +290,7 @@ bool TagValidoFinestra(CFinestraFile& file, u64 p, CSomme<SBytesFinestra>& somme
     if (!MarcatoriHeader(h)) return false;
     n = LeggiU32(h + 6);
     const u64 fine = p + kHeader + n;
-    if (fine + kFooter > file.Dim()) return false;
+    if (fine + kFooter > file.Fine() && !file.Ha(fine + kFooter)) return false;
     const u8* f = fine + kFooter <= file.Fine() ? file.Ptr(fine) : file.Leggi(fine, kFooter);
     if (!f) {
         fallita = true;
@@ -304,30 +304,32 @@ bool TagValidoFinestra(CFinestraFile& file, u64 p, CSomme<SBytesFinestra>& somme
 }  // namespace
 
 EsitoScansione ScansionaFile(CFinestraFile& file, IHelperFinestra& handler) {
-    const u64 size = file.Dim();
-    if (size <= kMinTag) return EsitoScansione::Completa;
+    if (!file.Ha(kMinTag + 1)) return EsitoScansione::Completa;
     bool fallita = false;
     CSomme<SBytesFinestra> somme(SBytesFinestra{file, &fallita});
+    bool allaFine = file.AllaFine();
     u64 p = 0;
-    while (p < size) {
+    while (p < file.Fine() || (!allaFine && file.Ha(p + 1))) {
         const u64 oltre = std::max<u64>(handler.LetturaOltre(), kMinTag);
         // The stretch handed over ends oltre bytes before the held ones do,
         // or at the end of the file.
-        if (file.Fine() < size && p + oltre >= file.Fine()) {
-            if (!file.Tieni(p, std::min(size, p + oltre + file.Passo())))
-                return EsitoScansione::ErroreLettura;
+        if (!allaFine && p + oltre >= file.Fine()) {
+            if (!file.Tieni(p, p + oltre + file.Passo())) return EsitoScansione::ErroreLettura;
+            allaFine = file.AllaFine();
         }
-        const u64 limite = file.Fine() == size ? size : file.Fine() - oltre;
-        if (p < size - kMinTag) {
+        const u64 limite = allaFine ? file.Fine() : file.Fine() - oltre;
+        if (p + kMinTag < file.Fine() || (!allaFine && file.Ha(p + kMinTag + 1))) {
             u32 n = 0;
             const bool valido = TagValidoFinestra(file, p, somme, fallita, n);
             if (fallita) return EsitoScansione::ErroreLettura;
             if (valido) {
-                if (!file.Tieni(p, p + n + kMinTag)) return EsitoScansione::ErroreLettura;
+                const u64 fine = p + n + kMinTag;
+                if (!file.Tieni(p, fine) || file.Fine() < fine) return EsitoScansione::ErroreLettura;
+                allaFine = file.AllaFine();
                 STag tag;
                 Riempi(file.Dati(), p - file.Origine(), n, tag);
                 if (!handler.FoundTag(tag)) return EsitoScansione::Fermata;
-                p += static_cast<u64>(n) + kMinTag;
+                p = fine;
                 continue;
             }
         }

@@ -129,9 +129,12 @@ bool CParserQeL_2Gv4::ApriFinestra() {
     if (!m_file || !m_file->IsValid()) return false;
     const u64 dim = m_file->GetTotalSize();
     if (dim > std::numeric_limits<u32>::max()) return false;
-    std::unique_ptr<CFinestraFile> f(new CFinestraFile(*m_file, dim, m_passoFinestra));
-    if (!f->Tieni(0, std::min<u64>(dim, kLetturaOltreMinima))) return false;
-    m_finestra = std::move(f);
+    m_sorgente.reset(new CSorgenteArray(*m_file, dim));
+    m_finestra.reset(new CFinestraFile(*m_sorgente, m_passoFinestra));
+    if (!m_finestra->Tieni(0, kLetturaOltreMinima)) {
+        m_finestra.reset();
+        return false;
+    }
     m_dimFile = static_cast<u32>(dim);
     m_dim = m_dimFile;
     m_inizio = m_finestra->Dati();
@@ -141,10 +144,15 @@ bool CParserQeL_2Gv4::ApriFinestra() {
 void CParserQeL_2Gv4::SeguiFinestra() {
     const u8* dati = m_finestra->Dati();
     const u64 origine = m_finestra->Origine();
+    // Up to the end of the file, or, while a growing file's end is not
+    // known, of the bytes held (which reach past every record a stretch may
+    // start).
+    u64 dim = 0;
+    const u64 fine = m_sorgente->DimNota(dim) ? dim : m_finestra->Fine();
+    m_dim = static_cast<u32>(fine - origine);
     if (dati == m_inizio && origine == m_origine) return;
     m_inizio = dati;
     m_origine = origine;
-    m_dim = static_cast<u32>(m_dimFile - origine);
     const u8* base = BaseDegliOffset();
     for (auto& kv : GetGpsTraces())
         if (kv.second) kv.second->SetDataBase(base);
@@ -405,6 +413,7 @@ void CParserQeL_2Gv4::RilasciaImmagine() {
     m_tagEcu.clear();
     m_copieTag.clear();
     m_finestra.reset();
+    m_sorgente.reset();
     if (m_file) m_file->CloseAndFlush();
     m_inizio = nullptr;
     m_origine = 0;

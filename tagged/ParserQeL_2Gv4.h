@@ -20,6 +20,7 @@
 
 class CFinestraFile;
 class IGestInfoWIP;
+class ISorgenteFile;
 class MemoryMappedArray;
 class CCanaleJvq;
 struct SAcquisDesc;
@@ -227,6 +228,7 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
     std::unique_ptr<MemoryMappedArray> m_file;  // read a range at a time
+    std::unique_ptr<ISorgenteFile> m_sorgente;
     std::unique_ptr<CFinestraFile> m_finestra;
     u32 m_passoFinestra;
     const u8* m_inizio;  // start of the window
