@@ -23,6 +23,9 @@ class ILz77 {
     // descriptor is written from its current offset and left open.
     static int DecodeFileToFd(const std::string& input, int outFd);
 
+    // The result when the memory runs out.
+    static constexpr int kSenzaMemoria = -4;
+
     // Largest output the decoder writes.
     static constexpr u64 kMaxOutput = 0xFFFFFFFFull;
 

@@ -1,12 +1,86 @@
 #include "FinestraFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "memory-mapped-array.h"
 
 bool CSorgenteArray::Leggi(u64 da, u64 n, u8* out) {
     return m_file.ReadElements(da, n, out);
+}
+
+namespace {
+
+const size_t kPezzo = 1 << 18;
+
+bool LeggiTutto(int fd, u8* p, u64 n, u64 da) {
+    while (n > 0) {
+        const size_t want = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
+        const ssize_t r = pread(fd, p, want, static_cast<off_t>(da));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        da += static_cast<u64>(r);
+        n -= static_cast<u64>(r);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CSorgenteFlusso::Avanza() {
+    if (m_flusso.Finito()) return false;
+    if (m_ultimi.size() < kPezzo) m_ultimi.resize(kPezzo);
+    const size_t n = m_flusso.Decodifica(m_ultimi.data(), kPezzo);
+    m_ultimiN = n;
+    m_decodificati += n;
+    return n > 0;
+}
+
+bool CSorgenteFlusso::Ha(u64 n) {
+    while (m_decodificati < n)
+        if (!Avanza()) return false;
+    return true;
+}
+
+bool CSorgenteFlusso::Leggi(u64 da, u64 n, u8* out) {
+    // From the file, from the last piece decoded, then from the decoder.
+    const u64 ultimiDa = m_decodificati - m_ultimiN;
+    if (da < ultimiDa) {
+        const u64 k = std::min(n, ultimiDa - da);
+        if (!LeggiTutto(m_fd, out, k, da)) return false;
+        da += k;
+        out += k;
+        n -= k;
+    }
+    if (n > 0 && da < m_decodificati) {
+        const u64 k = std::min(n, m_decodificati - da);
+        std::memcpy(out, m_ultimi.data() + (da - ultimiDa), static_cast<size_t>(k));
+        da += k;
+        out += k;
+        n -= k;
+    }
+    if (n == 0) return true;
+    if (da != m_decodificati) return false;
+    while (n > 0) {
+        const size_t want = n > (1u << 30) ? (1u << 30) : static_cast<size_t>(n);
+        const size_t got = m_flusso.Decodifica(out, want);
+        m_decodificati += got;
+        m_ultimiN = 0;
+        if (got != want) return false;
+        out += got;
+        n -= got;
+    }
+    return true;
+}
+
+int CSorgenteFlusso::Finisci() {
+    while (Avanza()) {
+    }
+    return m_flusso.Esito();
 }
 
 CFinestraFile::CFinestraFile(ISorgenteFile& file, u32 passo) : m_file(file), m_passo(passo ? passo : 1) {}

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "lz77.h"
 #include "qel_types.h"
 
 class MemoryMappedArray;
@@ -37,6 +38,33 @@ class CSorgenteArray : public ISorgenteFile {
   private:
     MemoryMappedArray& m_file;
     u64 m_dim;
+};
+
+// A file being decoded from a compressed one into fd: a byte comes from the
+// decoder the first time it is asked for (the decoder also writes it to the
+// file), and from the file when it is asked for again.
+class CSorgenteFlusso : public ISorgenteFile {
+  public:
+    CSorgenteFlusso(ILz77::CFlusso& flusso, int fd) : m_flusso(flusso), m_fd(fd) {}
+    bool Ha(u64 n) override;
+    bool Leggi(u64 da, u64 n, u8* out) override;
+    bool DimNota(u64& dim) const override {
+        dim = m_decodificati;
+        return m_flusso.Finito();
+    }
+    // Decodes what is left; the decoder's result.
+    int Finisci();
+
+  private:
+    // Decodes the next piece into m_ultimi.
+    bool Avanza();
+
+    ILz77::CFlusso& m_flusso;
+    int m_fd;
+    u64 m_decodificati = 0;
+    // The last m_ultimiN bytes decoded, when they have not been handed out.
+    std::vector<u8> m_ultimi;
+    u64 m_ultimiN = 0;
 };
 
 class CFinestraFile {

@@ -45,6 +45,22 @@ SAbilitazioneStatistiche::SAbilitazioneStatistiche()
 CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
                                  const SAbilitazioneStatistiche& stat,
                                  const std::vector<SVqCanaleDaConsiderare*>* channels, int fd)
+    : CParserQeL_2Gv4(sink, path, stat, kSenzaFile) {
+    ApriFile(path, fd);
+    try {
+        ApriFinestra();
+    } catch (...) {
+        m_finestra.reset();
+        m_inizio = nullptr;
+    }
+    if (channels) {
+        for (const SVqCanaleDaConsiderare* c : *channels)
+            if (c) m_canaliDaConsiderare.emplace_back(new SVqCanaleDaConsiderare(c->nome));
+    }
+}
+
+CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
+                                 const SAbilitazioneStatistiche& stat, ESenzaFile)
     : CParser(path),
       m_passoFinestra(kPassoFinestra),
       m_inizio(nullptr),
@@ -69,6 +85,13 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
       m_stepValore(0),
       m_tabellaValida(false) {
     DimenticaTracceGps();
+    if (stat.m_quando)
+        m_quando.reset(new SStatQuandoOn());
+    else
+        m_quando.reset(new SStatQuandoOff());
+}
+
+void CParserQeL_2Gv4::ApriFile(const std::string& path, int fd) {
     try {
         if (fd >= 0) {
             m_file.reset(new MemoryMappedArray(fd, path, 1, MemoryMappedArray::eModeStreamRead));
@@ -80,20 +103,6 @@ CParserQeL_2Gv4::CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path,
         m_file.reset();
     }
     if (fd >= 0) close(fd);
-    if (stat.m_quando)
-        m_quando.reset(new SStatQuandoOn());
-    else
-        m_quando.reset(new SStatQuandoOff());
-    try {
-        ApriFinestra();
-    } catch (...) {
-        m_finestra.reset();
-        m_inizio = nullptr;
-    }
-    if (channels) {
-        for (const SVqCanaleDaConsiderare* c : *channels)
-            if (c) m_canaliDaConsiderare.emplace_back(new SVqCanaleDaConsiderare(c->nome));
-    }
 }
 
 CParserQeL_2Gv4::~CParserQeL_2Gv4() {
@@ -115,6 +124,47 @@ void CParserQeL_2Gv4::ImpostaTagDiDebug(const std::map<std::string, std::string>
         if (!kv.second.empty()) m_tagDiDebug.emplace(kv.first, STagDiDebug(kv.second));
 }
 
+int CParserQeL_2Gv4::ParsaDecodificando(const std::string& compressed, int fd) {
+    ILz77::CFlusso flusso(compressed);
+    if (flusso.Finito()) return flusso.Esito();
+    flusso.ImpostaUscita(fd);
+    CSorgenteFlusso sorgente(flusso, fd);
+    m_anticipata = false;
+    m_notaRinviata = false;
+    try {
+        qel::CRigheTrattenute righe;
+        m_sorgente = &sorgente;
+        m_finestra.reset(new CFinestraFile(sorgente, m_passoFinestra));
+        if (m_finestra->Tieni(0, kLetturaOltreMinima)) {
+            m_inizio = m_finestra->Dati();
+            m_origine = 0;
+            m_dim = static_cast<u32>(m_finestra->Fine());
+            m_dimFile = 0;  // not known until the end: no progress steps
+            m_flusso = true;
+            m_esitoAnticipato = ParsaFile();
+            m_anticipata = true;
+        }
+        m_righeRinviate.swap(righe.Righe());
+    } catch (...) {
+        m_esitoAnticipato = 0;
+        m_anticipata = false;
+    }
+    m_flusso = false;
+    RilasciaImmagine();
+    m_dimFile = 0;
+    try {
+        return sorgente.Finisci();
+    } catch (...) {
+        m_anticipata = false;
+        return ILz77::kSenzaMemoria;
+    }
+}
+
+void CParserQeL_2Gv4::AssegnaFile(const std::string& path, int fd) {
+    m_path = path;
+    ApriFile(path, fd);  // the next parse opens its window
+}
+
 void CParserQeL_2Gv4::ImpostaPassoFinestra(u32 bytes) {
     m_passoFinestra = bytes ? bytes : kPassoFinestra;
     if (m_finestra) ApriFinestra();
@@ -129,7 +179,8 @@ bool CParserQeL_2Gv4::ApriFinestra() {
     if (!m_file || !m_file->IsValid()) return false;
     const u64 dim = m_file->GetTotalSize();
     if (dim > std::numeric_limits<u32>::max()) return false;
-    m_sorgente.reset(new CSorgenteArray(*m_file, dim));
+    m_sorgenteArray.reset(new CSorgenteArray(*m_file, dim));
+    m_sorgente = m_sorgenteArray.get();
     m_finestra.reset(new CFinestraFile(*m_sorgente, m_passoFinestra));
     if (!m_finestra->Tieni(0, kLetturaOltreMinima)) {
         m_finestra.reset();
@@ -254,6 +305,14 @@ void CParserQeL_2Gv4::AggiornaTabellaCanali(bool inUso) {
 }
 
 int CParserQeL_2Gv4::ParsaFile() {
+    if (m_anticipata) {
+        // The parse ran while the file was decoded: its lines go out now.
+        m_anticipata = false;
+        if (m_notaRinviata) qel::LogFormat(LOG_NOTICE, "NOTE:  OK parsing file %s", m_path.c_str());
+        for (const auto& r : m_righeRinviate) qel::LogText(r.first, r.second.c_str());
+        m_righeRinviate.clear();
+        return m_esitoAnticipato;
+    }
     m_livello = kLivelloNonAperto;
     m_errS.clear();
     m_errM.clear();
@@ -268,7 +327,9 @@ int CParserQeL_2Gv4::ParsaFile() {
         qel::LogText(LOG_ERR, "ERROR: Can't alloc memory");
         return 0;
     }
-    if (m_file && !m_inizio) {
+    if (m_flusso) {
+        if (!m_finestra->Ha(1)) return 0;
+    } else if (m_file && !m_inizio) {
         // Released after an earlier parse: the same file is read again.
         u8* base = nullptr;
         try {
@@ -278,13 +339,16 @@ int CParserQeL_2Gv4::ParsaFile() {
             m_inizio = nullptr;
         }
     }
-    if (m_dimFile == 0) return 0;
+    if (!m_flusso && m_dimFile == 0) return 0;
     if (!m_inizio) {
         qel::LogText(LOG_ERR, "ERROR: Can't alloc memory");
         return 0;
     }
     if (m_abilStatLap && m_statLap == this) m_statLap = new SStatLap();
-    qel::LogFormat(LOG_NOTICE, "NOTE:  OK parsing file %s", m_path.c_str());
+    if (m_flusso)
+        m_notaRinviata = true;  // the file's name is known once it is whole
+    else
+        qel::LogFormat(LOG_NOTICE, "NOTE:  OK parsing file %s", m_path.c_str());
 
     bool cancellato = false;
     const u32 livello = m_wip.InizioLivello(cancellato, 100, 1);
@@ -413,7 +477,8 @@ void CParserQeL_2Gv4::RilasciaImmagine() {
     m_tagEcu.clear();
     m_copieTag.clear();
     m_finestra.reset();
-    m_sorgente.reset();
+    m_sorgente = nullptr;
+    m_sorgenteArray.reset();
     if (m_file) m_file->CloseAndFlush();
     m_inizio = nullptr;
     m_origine = 0;

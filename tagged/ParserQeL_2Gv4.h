@@ -19,6 +19,7 @@
 #include "qel_types.h"
 
 class CFinestraFile;
+class CSorgenteArray;
 class IGestInfoWIP;
 class ISorgenteFile;
 class MemoryMappedArray;
@@ -53,6 +54,10 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     // descriptor, which the parser owns, and path only names it.
     CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
                     const std::vector<SVqCanaleDaConsiderare*>* channels, int fd = -1);
+    // A parser without a file yet, for ParsaDecodificando.
+    enum ESenzaFile { kSenzaFile };
+    CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
+                    ESenzaFile);
     ~CParserQeL_2Gv4() override;
 
     CParserQeL_2Gv4(const CParserQeL_2Gv4&) = delete;
@@ -64,6 +69,15 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
 
     // Tag name -> file-name suffix of the payload dumps.
     void ImpostaTagDiDebug(const std::map<std::string, std::string>& tags);
+    // Parses the compressed file while it is decoded into fd, and returns
+    // the decoder's result (ILz77::DecodeFileToFd's). The parse's result and
+    // its log lines are held for the first ParsaFile, which needs the file
+    // given to AssegnaFile first; later ones read that file.
+    int ParsaDecodificando(const std::string& compressed, int fd);
+    // The decoded file, by name or (fd >= 0, owned by the parser from here
+    // on) by a descriptor; path becomes the data path.
+    void AssegnaFile(const std::string& path, int fd);
+
     // Least number of bytes a refill of the window reads (tests use small
     // windows); 0 restores the default.
     void ImpostaPassoFinestra(u32 bytes);
@@ -211,6 +225,8 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     // Fills the table from the map and marks it in use; off drops it.
     void AggiornaTabellaCanali(bool inUso);
     void RilasciaImmagine();
+    // Opens the file (read through fd when fd >= 0).
+    void ApriFile(const std::string& path, int fd);
     // Opens the window on the file and reads its first bytes; false when
     // the file cannot be read.
     bool ApriFinestra();
@@ -228,8 +244,15 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
     std::unique_ptr<MemoryMappedArray> m_file;  // read a range at a time
-    std::unique_ptr<ISorgenteFile> m_sorgente;
+    std::unique_ptr<CSorgenteArray> m_sorgenteArray;
+    ISorgenteFile* m_sorgente = nullptr;  // the array's, or a file being decoded
     std::unique_ptr<CFinestraFile> m_finestra;
+    bool m_flusso = false;  // the file is being decoded as it is parsed
+    // A parse run while the file was decoded, for the first ParsaFile.
+    bool m_anticipata = false;
+    bool m_notaRinviata = false;
+    int m_esitoAnticipato = 0;
+    std::vector<std::pair<int, std::string>> m_righeRinviate;
     u32 m_passoFinestra;
     const u8* m_inizio;  // start of the window
     u64 m_origine;       // file offset of m_inizio

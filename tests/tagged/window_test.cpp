@@ -1,5 +1,6 @@
 // The file read through a small window: tags, records and stretches that
 // cross the window's end give what a window holding the whole file gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "GPSSamples.h"
+#include "UnitProfile.h"
+#include "lz77.h"
 #include "chan_support.h"
 #include "report_support.h"
 #include "tagged_support.h"
@@ -190,11 +193,12 @@ TEST(Window, TagsAndRejectedRecordsAcrossTheWindowsEnd) {
     ExpectSameForEveryStep(crafted, {1, 2, 3, 7, 11, 12, 19, 20, 21, 33, 64, 100, 257, 1000, 4096});
 }
 
+namespace {
+
 // Sample records of every kind, CAN frames and GPS tags between them, and
 // a long stretch of records without a tag, in a file several times the
-// longest record a channel may write, so that records, tags and stretches
-// meet the window's end at many places.
-TEST(Window, RecordsAcrossTheWindowsEnd) {
+// longest record a channel may write.
+fixture::Session RecordSession() {
     std::vector<fixture::ChannelDef> defs;
     for (uint16_t k = 0; k < 3; ++k) {
         fixture::ChannelDef c;
@@ -261,7 +265,14 @@ TEST(Window, RecordsAcrossTheWindowsEnd) {
         ++i;
     }
     s.Tag("EVT", Filler(40, 1));
-    ExpectSameForEveryStep(s, {1000, 4093, 65536, 131100, 300007});
+    return s;
+}
+
+}  // namespace
+
+// Records, tags and stretches meet the window's end at many places.
+TEST(Window, RecordsAcrossTheWindowsEnd) {
+    ExpectSameForEveryStep(RecordSession(), {1000, 4093, 65536, 131100, 300007});
 }
 
 // A file cut short while it is read: the parse fails as a refused scan does,
@@ -281,4 +292,143 @@ TEST(Window, FileCutWhileItIsRead) {
     EXPECT_EQ(p.ParsaFile(), 0);
     EXPECT_EQ(log.Count("ERROR: Bad something"), 1);
     EXPECT_LT(p.GetNumTag(), 10u);
+}
+
+namespace {
+
+struct Decoded {
+    int decoder = -99;
+    int result = -1;
+    std::string state;
+    std::vector<std::string> log;
+    Bytes file;
+};
+
+std::vector<std::string> Lines(const LogCapture& log, const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& l : log.lines()) {
+        std::string t = l.second;
+        const size_t at = t.find(folder);
+        if (at != std::string::npos) t.erase(at, folder.size());
+        out.push_back(std::to_string(l.first) + " " + t);
+    }
+    return out;
+}
+
+Bytes ReadBytes(const std::string& path) {
+    const std::string t = report::ReadAll(path);
+    return Bytes(t.begin(), t.end());
+}
+
+// The compressed file decoded whole into a file, which is then parsed.
+Decoded TwoPasses(const std::string& jvz, const ScratchDir& dir) {
+    Decoded d;
+    const std::string jvq = dir.file("run.jvq");
+    d.decoder = ILz77::DecodeFile(jvz, jvq);
+    CParserQeL_2Gv4 p(IGestInfoWIP::GetReferenceOfDummyGWIP(), jvq, SAbilitazioneStatistiche(), nullptr);
+    LogCapture log;
+    d.result = p.ParsaFile();
+    d.log = Lines(log, dir.path());
+    d.state = StateOf(p);
+    d.file = ReadBytes(jvq);
+    return d;
+}
+
+// Parsed while it is decoded, through a window of that step.
+Decoded OnePass(const std::string& jvz, const ScratchDir& dir, u32 step) {
+    Decoded d;
+    const std::string jvq = dir.file("run.jvq");
+    CParserQeL_2Gv4 p(IGestInfoWIP::GetReferenceOfDummyGWIP(), jvz, SAbilitazioneStatistiche(),
+                      CParserQeL_2Gv4::kSenzaFile);
+    p.ImpostaPassoFinestra(step);
+    const int fd = open(jvq.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    LogCapture log;
+    d.decoder = p.ParsaDecodificando(jvz, fd);
+    EXPECT_TRUE(log.lines().empty()) << "the parse's lines wait for ParsaFile";
+    p.AssegnaFile(jvq, fd);
+    d.result = p.ParsaFile();
+    d.log = Lines(log, dir.path());
+    d.state = StateOf(p);
+    d.file = ReadBytes(jvq);
+    return d;
+}
+
+}  // namespace
+
+// Parsing while decoding, through windows of several sizes, gives what
+// decoding first and parsing the file gives, for the whole stream and for
+// the stream cut short anywhere (inside tags and records, some of them
+// straddling a window's end), and leaves the same decoded file.
+TEST(OnePass, SameAsDecodingFirstWhereverTheStreamEnds) {
+    ScratchDir in;
+    const Bytes z = fixture::Compress(RecordSession().bytes());
+    {
+        // What is logged once in a process, and the unit profile, come first.
+        ScratchDir warm;
+        ASSERT_TRUE(RecordSession().Save(warm.file("warm.jvq")));
+        CParserQeL_2Gv4 p(IGestInfoWIP::GetReferenceOfDummyGWIP(), warm.file("warm.jvq"),
+                          SAbilitazioneStatistiche(), nullptr);
+        ASSERT_EQ(p.ParsaFile(), 1);
+        ASSERT_TRUE(IUnitProfile::Creato());
+    }
+    std::vector<size_t> cuts = {z.size()};
+    for (size_t k = 1; k < 12; ++k) cuts.push_back(z.size() * k / 12 + k * 7);
+    for (size_t cut : cuts) {
+        const std::string jvz = in.file("cut" + std::to_string(cut) + ".jvz");
+        ASSERT_TRUE(fixture::WriteFile(jvz, Bytes(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(cut))));
+        ScratchDir ref;
+        const Decoded two = TwoPasses(jvz, ref);
+        ASSERT_EQ(two.decoder, 0) << cut;
+        for (u32 step : {1000u, 65536u, 0u}) {
+            ScratchDir out;
+            const Decoded one = OnePass(jvz, out, step);
+            EXPECT_EQ(one.decoder, two.decoder) << cut << " " << step;
+            EXPECT_EQ(one.result, two.result) << cut << " " << step;
+            EXPECT_EQ(one.state, two.state) << cut << " " << step;
+            EXPECT_EQ(one.log, two.log) << cut << " " << step;
+            EXPECT_TRUE(one.file == two.file) << cut << " " << step;
+        }
+        // The factory's road: the same, with the decoded file beside the input.
+        ScratchDir beside;
+        const std::string copy = beside.file("run.jvz");
+        ASSERT_TRUE(fixture::WriteFile(copy, ReadBytes(jvz)));
+        LogCapture log;
+        std::unique_ptr<IVqParser> p(IVqParser::CreateParser(IGestInfoWIP::GetReferenceOfDummyGWIP(), copy,
+                                                             kVqFormatoJvz, nullptr, false));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(p->GetNomeFileDaImportare(), beside.file("run.jvq"));
+        EXPECT_TRUE(ReadBytes(beside.file("run.jvq")) == two.file) << cut;
+        // The first parse was made while decoding: the file is not read again.
+        ASSERT_EQ(truncate(beside.file("run.jvq").c_str(), 0), 0);
+        EXPECT_EQ(p->ParsaFile(), two.result) << cut;
+        EXPECT_EQ(Lines(log, beside.path()), two.log) << cut;
+        EXPECT_EQ(StateOf(*dynamic_cast<CParserQeL_2Gv4*>(p.get())), two.state) << cut;
+    }
+}
+
+// A stream found corrupt after part of it was parsed: the decoder's result
+// is the one decoding alone gives, no line is logged, and the factory makes
+// no parser and leaves nothing.
+TEST(OnePass, CorruptStreamLogsNothing) {
+    Bytes z = fixture::Compress(RecordSession().bytes());
+    z[z.size() * 2 / 3] ^= 0x55;
+    ScratchDir in;
+    const std::string jvz = in.file("bad.jvz");
+    ASSERT_TRUE(fixture::WriteFile(jvz, z));
+    ScratchDir ref;
+    const int alone = ILz77::DecodeFile(jvz, ref.file("run.jvq"));
+    ASSERT_NE(alone, 0);
+    ScratchDir out;
+    const Decoded one = OnePass(jvz, out, 4096);
+    EXPECT_EQ(one.decoder, alone);
+    EXPECT_TRUE(one.file == ReadBytes(ref.file("run.jvq")));
+
+    ASSERT_TRUE(IUnitProfile::Creato()) << "the factory parses while it decodes";
+    LogCapture log;
+    std::unique_ptr<IVqParser> p(
+        IVqParser::CreateParser(IGestInfoWIP::GetReferenceOfDummyGWIP(), jvz, kVqFormatoJvz, nullptr, false));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(report::List(in.path()), (std::set<std::string>{"bad.jvz"}));
 }
