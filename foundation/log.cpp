@@ -7,10 +7,26 @@ namespace qel {
 
 namespace {
 LogHook g_hook = nullptr;
+thread_local CRigheTrattenute* g_trattenute = nullptr;
+}  // namespace
+
+CRigheTrattenute::CRigheTrattenute() : m_prima(g_trattenute) {
+    g_trattenute = this;
+}
+
+CRigheTrattenute::~CRigheTrattenute() {
+    g_trattenute = m_prima;
 }
 
 void LogText(int priority, const char* text) {
     if (text == nullptr) text = "";
+    if (g_trattenute != nullptr) {
+        try {
+            g_trattenute->Righe().emplace_back(priority, text);
+            return;
+        } catch (...) {
+        }
+    }
     syslog(priority, "%s", text);
     if (g_hook != nullptr) g_hook(priority, text);
 }

@@ -122,6 +122,9 @@ class CGPSSamples : public IVqGpsTrace {
   public:
     explicit CGPSSamples(const u8* dataBase);
     ~CGPSSamples() override;
+    // The address from which record offsets are counted; a reader whose
+    // buffer moves sets it anew.
+    void SetDataBase(const u8* dataBase) { m_dataBase = dataBase; }
 
     CGPSSamples(const CGPSSamples&) = delete;
     CGPSSamples& operator=(const CGPSSamples&) = delete;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@
 #include "Parser.h"
 #include "ParserOptions.h"
 #include "ParserMvq.h"
+#include "GestInfoWIP.h"
 #include "ParserQeL_2Gv4.h"
+#include "UnitProfile.h"
 #include "filesystem.h"
 #include "lz77.h"
 #include "strconv.h"
@@ -48,8 +51,11 @@ bool RinominaSenzaSostituire(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool Decodifica(const std::string& path, int fd) {
-    return ILz77::DecodeFileToFd(IStrConv::convert_stringa_to_utf8(path), fd) == 0;
+// Decodes the compressed file into an open file; false when it cannot.
+typedef std::function<bool(int fd)> Decodifica;
+
+Decodifica SoloDecodifica(const std::string& path) {
+    return [path](int fd) { return ILz77::DecodeFileToFd(IStrConv::convert_stringa_to_utf8(path), fd) == 0; };
 }
 
 // Unlinks a name only while it leads to the open file.
@@ -68,7 +74,7 @@ void RimuoviSeStesso(const std::string& nome, int fd) {
 // name and goes when nothing reads it any more, made in the temporary folder
 // when it cannot be made beside the input; without privata the caller keeps
 // the file under its unique name.
-bool Espandi(const std::string& path, SEspanso& out, bool privata) {
+bool Espandi(const std::string& path, SEspanso& out, bool privata, const Decodifica& decodifica) {
     const std::string target = NomeEspanso(path);
 #ifdef O_TMPFILE
     // For a parser: decoded without a name and named only when complete, so
@@ -79,7 +85,7 @@ bool Espandi(const std::string& path, SEspanso& out, bool privata) {
             slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
         const int t = open(cartella.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (t >= 0) {
-            if (!Decodifica(path, t)) {
+            if (!decodifica(t)) {
                 close(t);
                 return false;
             }
@@ -109,7 +115,7 @@ bool Espandi(const std::string& path, SEspanso& out, bool privata) {
         const std::string tmp = IFileSystem::CartellaTemporanea();
         fd = IFileSystem::CreaFileSenzaNome(tmp, tmp + "/telvano-XXXXXX", 0600);
         if (fd < 0) return false;
-        if (!Decodifica(path, fd)) {
+        if (!decodifica(fd)) {
             close(fd);
             return false;
         }
@@ -117,7 +123,7 @@ bool Espandi(const std::string& path, SEspanso& out, bool privata) {
         out.fd = fd;
         return true;
     }
-    if (!Decodifica(path, fd)) {
+    if (!decodifica(fd)) {
         RimuoviSeStesso(creato, fd);
         close(fd);
         return false;
@@ -172,7 +178,7 @@ void LeggiOpzioniParser(const std::vector<std::string>* options, std::map<std::s
 
 std::string IVqParser::ConvertJvzToJvq(const std::string& path) {
     SEspanso e;
-    if (!Espandi(path, e, false)) return std::string();
+    if (!Espandi(path, e, false, SoloDecodifica(path))) return std::string();
     return e.path;
 }
 
@@ -183,18 +189,42 @@ IVqParser* IVqParser::CreateParser(IGestInfoWIP& sink, const std::string& path, 
     if (c == kVqFormatoMvq) return new CParserMvq(sink, path);
     if (c != kVqFormatoJvq && c != kVqFormatoJvz) return nullptr;
 
+    std::map<std::string, std::string> tagDebug;
+    SAbilitazioneStatistiche stat;
+    LeggiOpzioniParser(options, tagDebug, stat);
+
     std::string dataPath = path;
     SEspanso espanso;
     const bool compresso = c == kVqFormatoJvz;
+    // Without progress reports, report or dumps, the file is parsed while it
+    // is decoded (the parse's lines wait for ParsaFile). Not while the unit
+    // profile is still to be made: making it leaves traces (its folder, its
+    // file, a line) that a stream found corrupt must not leave.
+    const bool unaPassata = compresso && &sink == &IGestInfoWIP::GetReferenceOfDummyGWIP() &&
+                            tagDebug.empty() && !stat.m_misure && !stat.m_lap && !stat.m_gps &&
+                            !stat.m_gpsSamples && !stat.m_quando && IUnitProfile::Creato();
+    if (unaPassata) {
+        std::unique_ptr<CParserQeL_2Gv4> p(
+            new CParserQeL_2Gv4(sink, path, stat, CParserQeL_2Gv4::kSenzaFile));
+        CParserQeL_2Gv4* parser = p.get();
+        const std::string utf8 = IStrConv::convert_stringa_to_utf8(path);
+        if (!Espandi(path, espanso, true,
+                     [parser, &utf8](int fd) { return parser->ParsaDecodificando(utf8, fd) == 0; }))
+            return nullptr;
+        const int fd = espanso.fd;
+        espanso.fd = -1;
+        p->AssegnaFile(espanso.path, fd);
+        if (espanso.prodotto) p->AddFileProdotto(espanso.path);
+        p->ImpostaTagDiDebug(tagDebug);
+        p->SetFilterChannels(filterChannels);
+        return p.release();
+    }
     if (compresso) {
-        if (!Espandi(path, espanso, true)) return nullptr;
+        if (!Espandi(path, espanso, true, SoloDecodifica(path))) return nullptr;
         dataPath = espanso.path;
     }
 
     try {
-        std::map<std::string, std::string> tagDebug;
-        SAbilitazioneStatistiche stat;
-        LeggiOpzioniParser(options, tagDebug, stat);
         const int fd = espanso.fd;
         espanso.fd = -1;  // the parser owns it once it is being built
         std::unique_ptr<CParserQeL_2Gv4> p(new CParserQeL_2Gv4(sink, dataPath, stat, nullptr, fd));

@@ -1,8 +1,12 @@
 #include "AtomTagDecoderBin.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "FinestraFile.h"
 
 namespace {
 
@@ -92,50 +96,93 @@ std::string NomeDa(const u8* b) {
     return std::string(reinterpret_cast<const char*>(b), n);
 }
 
-// Payload sums of one buffer, modulo 65536. A table of the running sum every
-// kPasso bytes is built as far as the candidates reach, so that each byte is
-// added once for the table and a check adds at most 2 * kPasso bytes more:
-// a scan meeting many long candidates stays linear in the buffer.
+// Bytes of a buffer for the sums.
+struct SBytesBuffer {
+    const u8* buf;
+    const u8* Byte(u64 da, u32) const { return buf + da; }
+};
+
+// Bytes of a file read through a window: the held ones in place, the others
+// read a block at a time.
+struct SBytesFinestra {
+    CFinestraFile& file;
+    bool* fallita;
+    const u8* Byte(u64 da, u32 n) const {
+        const u8* p = file.Leggi(da, n);
+        if (p) return p;
+        *fallita = true;
+        return nullptr;
+    }
+};
+
+// Payload sums modulo 65536. A table of the running sum every kPasso bytes
+// is built as far as the candidates reach, so that each byte is added once
+// for the table and a check adds at most 2 * kPasso bytes more: a scan
+// meeting many long candidates stays linear in the buffer. The candidates
+// come in ascending order, so the table starts at the first one's payload,
+// starts again past its end, and forgets the entries behind them.
+template <typename Bytes>
 class CSomme {
   public:
-    // The table counts from origin: a search from a late start adds no byte
-    // before it.
-    explicit CSomme(const u8* buf, u64 origin = 0) : m_buf(buf + origin), m_origin(origin) {}
+    explicit CSomme(const Bytes& bytes) : m_bytes(bytes) {}
 
     u16 Di(u64 da, u64 n) {
-        if (da < m_origin) return static_cast<u16>(Somma(m_buf - m_origin + da, static_cast<u32>(n)));
-        da -= m_origin;
-        if (n <= 2 * kPasso) return static_cast<u16>(Somma(m_buf + da, static_cast<u32>(n)));
+        if (n <= 2 * kPasso) return Diretta(da, static_cast<u32>(n));
         const u64 a = (da + kPasso - 1) / kPasso;  // first whole step
         const u64 b = (da + n) / kPasso;           // past the last whole step
-        if (!Estendi(b)) return static_cast<u16>(Somma(m_buf + da, static_cast<u32>(n)));
-        const u32 testa = Somma(m_buf + da, static_cast<u32>(a * kPasso - da));
-        const u32 coda = Somma(m_buf + b * kPasso, static_cast<u32>(da + n - b * kPasso));
-        return static_cast<u16>(testa + static_cast<u16>(m_tab[b] - m_tab[a]) + coda);
+        if (!Estendi(a, b)) return Diretta(da, n);
+        const u32 testa = SommaDi(da, static_cast<u32>(a * kPasso - da));
+        const u32 coda = SommaDi(b * kPasso, static_cast<u32>(da + n - b * kPasso));
+        return static_cast<u16>(testa + static_cast<u16>(m_tab[b - m_primo] - m_tab[a - m_primo]) + coda);
     }
 
   private:
     static const u64 kPasso = 64;
 
-    // The table up to entry k (the sum of the first k * kPasso bytes).
-    bool Estendi(u64 k) {
-        if (k < m_tab.size()) return true;
+    u32 SommaDi(u64 da, u32 n) const {
+        if (n == 0) return 0;
+        return Somma(m_bytes.Byte(da, n), n);
+    }
+
+    u16 Diretta(u64 da, u64 n) const {
+        u32 s = 0;
+        while (n > 0) {
+            const u32 k = n > 4096 ? 4096u : static_cast<u32>(n);
+            s += SommaDi(da, k);
+            da += k;
+            n -= k;
+        }
+        return static_cast<u16>(s);
+    }
+
+    // The table from entry a to entry k (entry i: the sum of the bytes from
+    // m_primo * kPasso up to i * kPasso).
+    bool Estendi(u64 a, u64 k) {
         try {
-            if (m_tab.empty()) m_tab.push_back(0);
-            while (m_tab.size() <= k) {
-                const u64 i = m_tab.size() - 1;
-                m_tab.push_back(static_cast<u16>(m_tab.back() + Somma(m_buf + i * kPasso, kPasso)));
+            if (m_tab.empty() || a < m_primo || a >= m_primo + m_tab.size()) {
+                m_tab.assign(1, 0);
+                m_primo = a;
+            } else if (a - m_primo > 4096 && a - m_primo > m_tab.size() / 2) {
+                m_tab.erase(m_tab.begin(), m_tab.begin() + static_cast<std::ptrdiff_t>(a - m_primo));
+                m_primo = a;
+            }
+            while (m_primo + m_tab.size() <= k) {
+                const u64 i = m_primo + m_tab.size() - 1;
+                m_tab.push_back(static_cast<u16>(m_tab.back() + SommaDi(i * kPasso, kPasso)));
             }
         } catch (...) {
+            m_tab.clear();
             return false;
         }
         return true;
     }
 
-    const u8* m_buf;  // the byte at origin
-    u64 m_origin;
+    Bytes m_bytes;
+    u64 m_primo = 0;  // the step of m_tab[0]
     std::vector<u16> m_tab;
 };
+
+typedef CSomme<SBytesBuffer> CSommeBuffer;
 
 enum class Prova { QualsiasiNome, UnNome, Lista };
 
@@ -147,7 +194,7 @@ struct SCriterio {
 
 // Whether a valid tag starts at p; the caller guarantees p + 12 <= size.
 // Sums are 64-bit so that no length wraps.
-bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, CSomme& somme, u32& n) {
+bool TagValido(const u8* buf, u32 size, u64 p, const SCriterio& c, CSommeBuffer& somme, u32& n) {
     const u8* h = buf + p;
     if (!MarcatoriHeader(h)) return false;
     if (c.prova == Prova::UnNome && !NomeCorrisponde(h + 2, c.nome)) return false;
@@ -183,7 +230,7 @@ void Riempi(const u8* buf, u64 p, u32 n, STag& tag) {
 
 // Plain scan: offset just past the first matching tag at or after start, 0
 // when there is none (the tag is then left as it was).
-u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, CSomme& somme, STag& tag) {
+u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, CSommeBuffer& somme, STag& tag) {
     if (!buf || size <= kMinTag) return 0;
     for (u64 p = start; p < size - kMinTag; ++p) {
         u32 n = 0;
@@ -196,13 +243,13 @@ u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, CSomme& somme,
 }
 
 u32 Cerca(const u8* buf, u32 size, u32 start, const SCriterio& c, STag& tag) {
-    CSomme somme(buf, start);
+    CSommeBuffer somme(SBytesBuffer{buf});
     return Cerca(buf, size, start, c, somme, tag);
 }
 
 template <typename Contenitore>
 void CercaTutti(const u8* buf, u32 size, const SCriterio& c, Contenitore& tags) {
-    CSomme somme(buf);
+    CSommeBuffer somme(SBytesBuffer{buf});
     STag tag;
     u32 p = 0;
     while ((p = Cerca(buf, size, p, c, somme, tag)) != 0) tags.push_back(tag);
@@ -210,7 +257,7 @@ void CercaTutti(const u8* buf, u32 size, const SCriterio& c, Contenitore& tags) 
 
 // Callback scan from start: offset just past the next tag, 0 at the end of
 // the buffer, kStop when a callback stopped the scan.
-u32 CercaConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler, CSomme& somme) {
+u32 CercaConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handler, CSommeBuffer& somme) {
     if (!handler || !buffer || size <= kMinTag) return 0;
     const SCriterio c{Prova::QualsiasiNome, nullptr, nullptr};
     u64 p = start;
@@ -236,7 +283,63 @@ u32 CercaConHelper(const u8* buffer, u32 size, u32 start, IExternalHelper* handl
     return 0;
 }
 
+// Whether a valid tag of any name starts at p of a file read through a
+// window that holds [p, p + 12); the footer may lie past the held bytes.
+bool TagValidoFinestra(CFinestraFile& file, u64 p, CSomme<SBytesFinestra>& somme, bool& fallita, u32& n) {
+    const u8* h = file.Ptr(p);
+    if (!MarcatoriHeader(h)) return false;
+    n = LeggiU32(h + 6);
+    const u64 fine = p + kHeader + n;
+    if (fine + kFooter > file.Fine() && !file.Ha(fine + kFooter)) return false;
+    const u8* f = fine + kFooter <= file.Fine() ? file.Ptr(fine) : file.Leggi(fine, kFooter);
+    if (!f) {
+        fallita = true;
+        return false;
+    }
+    if (!MarcatoriFooter(f) || !NomiCoincidono(h + 2, f + 1)) return false;
+    const u16 atteso = LeggiU16(f + 5);
+    return atteso == somme.Di(p + kHeader, n) && !fallita;
+}
+
 }  // namespace
+
+EsitoScansione ScansionaFile(CFinestraFile& file, IHelperFinestra& handler) {
+    if (!file.Ha(kMinTag + 1)) return EsitoScansione::Completa;
+    bool fallita = false;
+    CSomme<SBytesFinestra> somme(SBytesFinestra{file, &fallita});
+    bool allaFine = file.AllaFine();
+    u64 p = 0;
+    while (p < file.Fine() || (!allaFine && file.Ha(p + 1))) {
+        const u64 oltre = std::max<u64>(handler.LetturaOltre(), kMinTag);
+        // The stretch handed over ends oltre bytes before the held ones do,
+        // or at the end of the file.
+        if (!allaFine && p + oltre >= file.Fine()) {
+            if (!file.Tieni(p, p + oltre + file.Passo())) return EsitoScansione::ErroreLettura;
+            allaFine = file.AllaFine();
+        }
+        const u64 limite = allaFine ? file.Fine() : file.Fine() - oltre;
+        if (p + kMinTag < file.Fine() || (!allaFine && file.Ha(p + kMinTag + 1))) {
+            u32 n = 0;
+            const bool valido = TagValidoFinestra(file, p, somme, fallita, n);
+            if (fallita) return EsitoScansione::ErroreLettura;
+            if (valido) {
+                const u64 fine = p + n + kMinTag;
+                if (!file.Tieni(p, fine) || file.Fine() < fine) return EsitoScansione::ErroreLettura;
+                allaFine = file.AllaFine();
+                STag tag;
+                Riempi(file.Dati(), p - file.Origine(), n, tag);
+                if (!handler.FoundTag(tag)) return EsitoScansione::Fermata;
+                p = fine;
+                continue;
+            }
+        }
+        const u32 s = handler.MatchesWithNonTag(file.Dati(), static_cast<u32>(limite - file.Origine()),
+                                                static_cast<u32>(p - file.Origine()));
+        if (s == kStop) return EsitoScansione::Fermata;
+        p += s ? s : 1;
+    }
+    return EsitoScansione::Completa;
+}
 
 // ---------------------------------------------------------------------------
 // Header and footer views
@@ -459,12 +562,12 @@ u32 CAtomTagDecoder::FindTagPtrAnyName(const u8* buffer, u32 size, STag& tag, u3
 
 u32 CAtomTagDecoder::FindTagPtrAnyNameConHelper(const u8* buffer, u32 size, u32 start,
                                                 IExternalHelper* handler) {
-    CSomme somme(buffer, start);
+    CSommeBuffer somme(SBytesBuffer{buffer});
     return CercaConHelper(buffer, size, start, handler, somme);
 }
 
 bool CAtomTagDecoder::FindAllTagPtrAnyNameConHelper(const u8* buffer, u32 size, IExternalHelper* handler) {
-    CSomme somme(buffer);
+    CSommeBuffer somme(SBytesBuffer{buffer});
     u32 p = 0;
     for (;;) {
         p = CercaConHelper(buffer, size, p, handler, somme);

@@ -32,6 +32,28 @@ class IExternalHelper {
     virtual u32 MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) = 0;
 };
 
+class CFinestraFile;
+
+// Callbacks of the scan of a file read through a window: the buffer handed
+// to MatchesWithNonTag is the window, which holds LetturaOltre() bytes past
+// the size given (or the file's end), and the pointers of a tag refer into
+// it. Both are valid only during the call.
+class IHelperFinestra : public IExternalHelper {
+  public:
+    // Bytes past the end of its stretch that MatchesWithNonTag may read;
+    // asked before every callback.
+    virtual u64 LetturaOltre() const = 0;
+};
+
+enum class EsitoScansione { Completa, Fermata, ErroreLettura };
+
+// The callback scan of a whole file through a window: the same tags, in the
+// same order, as FindAllTagPtrAnyNameConHelper over the file's image, and
+// the same bytes between them, though a stretch may reach the handler in
+// more than one call. Fermata when a callback stopped it, ErroreLettura when
+// the file could not be read.
+EsitoScansione ScansionaFile(CFinestraFile& file, IHelperFinestra& handler);
+
 // View of a header inside a buffer.
 class CPtrHeader {
   public:

@@ -1,6 +1,7 @@
 // Parser of tagged session files (.jvq, and .jvz once expanded): one scan of
-// the file image hands every tag to FoundTag and every stretch between tags
-// to MatchesWithNonTag; the parser base is filled with what they find.
+// the file, read through a window that moves forward, hands every tag to
+// FoundTag and every stretch between tags to MatchesWithNonTag; the parser
+// base is filled with what they find.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,10 @@
 #include "StatParser.h"
 #include "qel_types.h"
 
+class CFinestraFile;
+class CSorgenteArray;
 class IGestInfoWIP;
+class ISorgenteFile;
 class MemoryMappedArray;
 class CCanaleJvq;
 struct SAcquisDesc;
@@ -45,11 +49,15 @@ struct STagDiDebug {
 
 class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap {
   public:
-    // Never fails: a file that cannot be read leaves an empty image, and
+    // Never fails: a file that cannot be read leaves an empty window, and
     // ParsaFile then returns 0. With fd >= 0 the file is read through that
     // descriptor, which the parser owns, and path only names it.
     CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
                     const std::vector<SVqCanaleDaConsiderare*>* channels, int fd = -1);
+    // A parser without a file yet, for ParsaDecodificando.
+    enum ESenzaFile { kSenzaFile };
+    CParserQeL_2Gv4(IGestInfoWIP& sink, const std::string& path, const SAbilitazioneStatistiche& stat,
+                    ESenzaFile);
     ~CParserQeL_2Gv4() override;
 
     CParserQeL_2Gv4(const CParserQeL_2Gv4&) = delete;
@@ -61,6 +69,19 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
 
     // Tag name -> file-name suffix of the payload dumps.
     void ImpostaTagDiDebug(const std::map<std::string, std::string>& tags);
+    // Parses the compressed file while it is decoded into fd, and returns
+    // the decoder's result (ILz77::DecodeFileToFd's). The parse's result and
+    // its log lines are held for the first ParsaFile, which needs the file
+    // given to AssegnaFile first; later ones read that file.
+    int ParsaDecodificando(const std::string& compressed, int fd);
+    // The decoded file, by name or (fd >= 0, owned by the parser from here
+    // on) by a descriptor; path becomes the data path.
+    void AssegnaFile(const std::string& path, int fd);
+
+    // Least number of bytes a refill of the window reads (tests use small
+    // windows); 0 restores the default.
+    void ImpostaPassoFinestra(u32 bytes);
+    static const u32 kPassoFinestra = 1u << 20;
 
     // Scanner callbacks.
     bool FoundTag(const STag& tag) override;
@@ -168,17 +189,24 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     // One "(C" (length found from the ')') or "(c" (length stored) record.
     u32 InterpretaFrame(const u8* record, bool lengthStored);
 
-    // Offset from the image start; computed on addresses, as a record rebuilt
-    // from CAN frames lies outside the image.
+    // File offset of a byte of the window; computed on addresses, as a
+    // record rebuilt from CAN frames lies outside the window.
     u64 Offset(const u8* p) const {
         return static_cast<u64>(reinterpret_cast<std::uintptr_t>(p) -
-                                reinterpret_cast<std::uintptr_t>(m_inizio));
+                                reinterpret_cast<std::uintptr_t>(m_inizio)) +
+               m_origine;
     }
-    // Progress step of a position in the file image. The step is a
+    // Where offset 0 would lie if the window reached back to it: offsets
+    // are counted from here (an address only, never read).
+    const u8* BaseDegliOffset() const {
+        return reinterpret_cast<const u8*>(reinterpret_cast<std::uintptr_t>(m_inizio) -
+                                           static_cast<std::uintptr_t>(m_origine));
+    }
+    // Progress step of a position in the window. The step is a
     // non-decreasing function of the offset, so the run of offsets that share
     // the last step computed is kept and answered without arithmetic.
     u32 StepDi(const u8* p) const {
-        if (m_dim == 0) return 0;
+        if (m_dimFile == 0) return 0;
         const u64 o = Offset(p);
         if (o >= m_stepDa && o < m_stepA) return m_stepValore;
         return StepDiCalcolato(o);
@@ -197,13 +225,39 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     // Fills the table from the map and marks it in use; off drops it.
     void AggiornaTabellaCanali(bool inUso);
     void RilasciaImmagine();
+    // Opens the file (read through fd when fd >= 0).
+    void ApriFile(const std::string& path, int fd);
+    // Opens the window on the file and reads its first bytes; false when
+    // the file cannot be read.
+    bool ApriFinestra();
+    // Follows the window after a refill.
+    void SeguiFinestra();
+    // Bytes past its start that a sample record of the current channel
+    // set-up may span.
+    u64 LunghezzaMassimaRecord() const;
+    // A copy of a tag's bytes that lasts until the end of the parse, and
+    // the tag's view on it.
+    STag CopiaTag(const STag& tag);
+    class CScansione;
     // Clears the trace pointers kept for the GPS tags.
     void DimenticaTracceGps();
 
     std::vector<std::unique_ptr<SVqCanaleDaConsiderare>> m_canaliDaConsiderare;
-    std::unique_ptr<MemoryMappedArray> m_file;
-    const u8* m_inizio;  // start of the file image; offsets count from here
-    u32 m_dim;           // bytes in the file image
+    std::unique_ptr<MemoryMappedArray> m_file;  // read a range at a time
+    std::unique_ptr<CSorgenteArray> m_sorgenteArray;
+    ISorgenteFile* m_sorgente = nullptr;  // the array's, or a file being decoded
+    std::unique_ptr<CFinestraFile> m_finestra;
+    bool m_flusso = false;  // the file is being decoded as it is parsed
+    // A parse run while the file was decoded, for the first ParsaFile.
+    bool m_anticipata = false;
+    bool m_notaRinviata = false;
+    int m_esitoAnticipato = 0;
+    std::vector<std::pair<int, std::string>> m_righeRinviate;
+    u32 m_passoFinestra;
+    const u8* m_inizio;  // start of the window
+    u64 m_origine;       // file offset of m_inizio
+    u32 m_dim;           // bytes from m_inizio to the end of the file (the window may hold fewer)
+    u32 m_dimFile;       // bytes in the file
     u8 m_ultimaSessione;
     u16 m_contaGiri;  // the next lap record accepted gets this + 1
     u32 m_numTag;
@@ -212,6 +266,7 @@ class CParserQeL_2Gv4 : public CParser, public IExternalHelper, public SStatLap 
     std::list<STag> m_tagIdentNet;                  // "iSLV"
     std::list<STag> m_tagDataOra;                   // "TMD", "TMT"
     std::list<STag> m_tagEcu;                       // "ENF"
+    std::list<std::vector<u8>> m_copieTag;          // the bytes of the kept tags
     std::map<u16, CCanaleJvq*> m_mappaCanali;       // owned
     std::map<u16, SAcquisDesc*> m_mappaAcquisDesc;  // owned
     std::map<u16, SGruppo*> m_mappaGruppi;          // owned

@@ -55,14 +55,16 @@ bool CParserQeL_2Gv4::PassoAvanzamento(const u8* record, const u8* base) {
 u32 CParserQeL_2Gv4::MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) {
     if (!buffer || pos >= size) return 1;
     const u8* const inizio = buffer + pos;
-    const u8* const fine = buffer + size;
+    const u8* const fine = buffer + size;  // no record starts from here on
+    // Whether a second byte follows p in the file; the buffer holds it when p < fine.
+    auto secondo = [this](const u8* q) { return static_cast<u64>(q - m_inizio) + 1 < m_dim; };
     const u8* p = inizio;
     while (p < fine) {
         // The records are read in file order: ask for the bytes a little
         // ahead (a hint only, it reads nothing).
         if (static_cast<u64>(fine - p) > kAnticipo) __builtin_prefetch(p + kAnticipo);
         u32 r = 0;
-        if (*p == '(' && p + 1 < fine) {
+        if (*p == '(' && secondo(p)) {
             switch (p[1]) {
                 case 'S':
                     r = InterpretaS(reinterpret_cast<const SInizioCampioneTipoS*>(p), m_inizio, m_dim, p);
@@ -93,7 +95,7 @@ u32 CParserQeL_2Gv4::MatchesWithNonTag(const u8* buffer, u32 size, u32 pos) {
         }
         // No record starts here: the start of a tag header ends the stretch;
         // any other byte is an error when it is the first one looked at.
-        if (*p == '<' && p + 1 < fine && p[1] == 'h') break;
+        if (*p == '<' && secondo(p) && p[1] == 'h') break;
         if (p == inizio) RegistraErrore(m_errInFile, p);
         break;
     }
@@ -292,7 +294,7 @@ u32 CParserQeL_2Gv4::Interpreta2_c(const u8* record) {
 
 u32 CParserQeL_2Gv4::InterpretaFrame(const u8* record, bool lunghezzaScritta) {
     if (!PassoAvanzamento(record, m_inizio)) return kStop;
-    const u64 resto = m_dim - Offset(record);
+    const u64 resto = m_dim - static_cast<u64>(record - m_inizio);
     // '(' kind f0 f1 f2 f3 [len] data ')'
     const u32 inizioDati = lunghezzaScritta ? 7 : 6;
     if (resto < inizioDati) {

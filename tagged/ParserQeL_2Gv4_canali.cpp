@@ -68,7 +68,7 @@ CCanaleJvq* CParserQeL_2Gv4::NuovoCanalePacchetto(const s_qel_canale& d, bool& c
     switch (fid.dettaglio()) {
         case FID_DETTAGLI_GPS:
             if (fid.specializzazione() == FID_SPEC_GPS_QELNAVSOL)
-                return new (std::nothrow) CCanaleJvq_GPS(DammiGPS(NomeDi(d), m_inizio));
+                return new (std::nothrow) CCanaleJvq_GPS(DammiGPS(NomeDi(d), BaseDegliOffset()));
             break;
         case FID_DETTAGLI_LAPTIME:
             if (fid.specializzazione() == FID_SPEC_LAPTIME_QEL2Gv3)

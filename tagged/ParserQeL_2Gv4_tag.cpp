@@ -46,8 +46,10 @@ bool CParserQeL_2Gv4::FoundTag(const STag& tag) {
     if (n == "CNF") {
         std::unique_ptr<IAtomTagDecoderBin> scanner(IAtomTagDecoderBin::CreateMe());
         if (!scanner) return true;
+        // The groups and descriptors keep pointers into the payload.
+        const STag cnf = CopiaTag(tag);
         std::list<STag> annidati;
-        scanner->FindAllTagPtrAnyName(tag.payload, tag.payloadLen, annidati);
+        scanner->FindAllTagPtrAnyName(cnf.payload, cnf.payloadLen, annidati);
         scanner.reset();
         std::list<STag> chs, cde, ft1, acd, grp;
         for (const STag& t : annidati) {
@@ -74,13 +76,13 @@ bool CParserQeL_2Gv4::FoundTag(const STag& tag) {
         GeneraMappeSGruppo(grp);
         CreaConverterDoppi();
     } else if (n == "SRC") {
-        m_tagIdentMain.push_back(tag);
+        m_tagIdentMain.push_back(CopiaTag(tag));
     } else if (n == "iSLV") {
-        m_tagIdentNet.push_back(tag);
+        m_tagIdentNet.push_back(CopiaTag(tag));
     } else if (n == "TMD" || n == "TMT") {
-        m_tagDataOra.push_back(tag);
+        m_tagDataOra.push_back(CopiaTag(tag));
     } else if (n == "ENF") {
-        m_tagEcu.push_back(tag);
+        m_tagEcu.push_back(CopiaTag(tag));
     } else if (n == "EVT") {
         // events are not read
     } else if (n == "LAP") {
@@ -94,7 +96,7 @@ bool CParserQeL_2Gv4::FoundTag(const STag& tag) {
             m_statLap->m_errLunghezza.push_back(Offset(tag.payload));
     } else if (IndiceGps(n) >= 0) {
         const int i = IndiceGps(n);
-        if (!m_tracceGps[i]) m_tracceGps[i] = DammiGPS(n, m_inizio);
+        if (!m_tracceGps[i]) m_tracceGps[i] = DammiGPS(n, BaseDegliOffset());
         if (m_tracceGps[i] && m_tracceGps[i]->AddSampleQelByPtr(m_ultimoTempo, tag.payload, tag.payloadLen)) {
             const u32 t = LeggiU32(tag.payload);
             const u64 us = static_cast<u64>(t) * 1000u;

@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -186,9 +187,18 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_profiloCreato(false);
+}  // namespace
+
 IUnitProfile& IUnitProfile::GetReference() {
     static CUnitProfile profile;
+    g_profiloCreato = true;
     return profile;
+}
+
+bool IUnitProfile::Creato() {
+    return g_profiloCreato;
 }
 
 CUnitProfile::CUnitProfile() {

@@ -20,6 +20,8 @@ class IUnitProfile {
   public:
     // The process-wide profile, created on the first call.
     static IUnitProfile& GetReference();
+    // Whether that first call has been made.
+    static bool Creato();
 
     virtual ~IUnitProfile() = default;
 
