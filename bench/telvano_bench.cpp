@@ -1016,12 +1016,18 @@ int main(int argc, char** argv) {
         std::printf("ratios: .mvq/read %.2f (the read of the .mvq and .kzw)\n",
                     fmr.seconds > 0 ? fm.seconds / fmr.seconds : 0.0);
         const double peak = std::max(fq.peakMb, fz.peakMb) / jvqMb;
-        std::printf("goal .jvq open-and-read-all >= 250 MB/s: %s (%.1f MB/s)\n",
-                    mbs(fq.seconds) >= 250 ? "met" : "NOT MET", mbs(fq.seconds));
-        std::printf("goal .jvz <= 1.3 x (inflate + .jvq): %s (%.2f)\n", jvzGoal <= 1.3 ? "met" : "NOT MET",
-                    jvzGoal);
-        std::printf("goal peak memory <= 2.5 x file size: %s (%.2f)\n", peak <= 2.5 ? "met" : "NOT MET",
+        const double readRatio = fr.seconds > 0 ? fq.seconds / fr.seconds : 0.0;
+        std::printf("goal .jvq open-and-read-all >= 500 MB/s: %s (%.1f MB/s)\n",
+                    mbs(fq.seconds) >= 500 ? "met" : "NOT MET", mbs(fq.seconds));
+        std::printf("goal .jvq <= 5 x plain read: %s (%.2f)\n", readRatio <= 5 ? "met" : "NOT MET",
+                    readRatio);
+        std::printf("goal .jvz <= inflate + .jvq: %s (%.2f)\n", jvzGoal <= 1.0 ? "met" : "NOT MET", jvzGoal);
+        std::printf("goal peak memory <= 1.0 x file size: %s (%.2f)\n", peak <= 1.0 ? "met" : "NOT MET",
                     peak);
+        // 1.06 x: the fresh-array host's peak before the bounded read window.
+        const double freshPeak = ff.peakMb / jvqMb;
+        std::printf("goal fresh-array host peak <= 1.06 x file size: %s (%.2f)\n",
+                    freshPeak <= 1.06 ? "met" : "NOT MET", freshPeak);
         const double copyGoal = fmc.seconds > 0 ? fc.seconds / fmc.seconds : 0.0;
         std::printf("goal copy <= 1.5 x memcpy: %s (%.2f)\n", copyGoal <= 1.5 ? "met" : "NOT MET", copyGoal);
         const double jitGoal = fq.seconds > 0 ? fj.seconds / fq.seconds : 0.0;
