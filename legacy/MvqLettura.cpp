@@ -506,6 +506,9 @@ static int Puntatori(CMvq& m) {
 // Sizes repaired, arrays again with their areas: 0, or the error. A stored
 // size the repair keeps fails above the cap; below it the areas hold no more
 // than the counts need or the file can hold (twice its bytes as floats).
+// From version 500 on the raw area follows the sample counts: below the cap,
+// physical measures announcing more samples than the file has bytes for
+// fail (error 5).
 static int Rialloca(CMvq& m, uint64_t size) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
@@ -513,6 +516,11 @@ static int Rialloca(CMvq& m, uint64_t size) {
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
+    if (h.wVersione >= 500) {
+        uint64_t fis = 0;
+        for (int i = 0; i < FisicheDi(h); ++i) fis += m.m_pDescMisure[i].dwNumCampioni;
+        if (2 * fis > size) return 5;
+    }
     return m.AllocProva(1, 1) ? 0 : 1;
 }
 
