@@ -298,6 +298,11 @@ int CMvq::ReadMovaqFile(const std::string& path, int readData, int checkBest, in
             case 600:
             case 700:
                 LetturaStruttureFisse(f.fd, &bad);
+                // The test record must be of the version read before it.
+                if (!bad && m_descprova.wVersione != versione) {
+                    *error = 2;
+                    return 0;
+                }
                 break;
             default:
                 *error = 2;
@@ -776,13 +781,16 @@ int CMvq::ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int st
 }
 
 // Versions 600 and 700; the 600 reader also logs its laps.
-static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* error, bool log) {
+static int Leggi6xx(CMvq& m, const std::string& path, uint16_t version, int structureOnly, int* error) {
+    const bool log = version == 600;
     Fd f(path);
     int bad = 0;
     if (!Apri(m, f, error, [&] {
             m.LetturaStruttureFisse(f.fd, &bad);
             if (bad) *error = 3;
-            return bad == 0;
+            else if (m.m_descprova.wVersione != version)
+                *error = 2;
+            return *error == 0;
         }))
         return 0;
     if (!AllocaRecord(m)) {
@@ -864,10 +872,10 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
 
 int CMvq::ReadMovaqFileVers600(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
-    return Leggi6xx(*this, path, structureOnly, error, true);
+    return Leggi6xx(*this, path, 600, structureOnly, error);
 }
 
 int CMvq::ReadMovaqFileVers700(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
-    return Leggi6xx(*this, path, structureOnly, error, false);
+    return Leggi6xx(*this, path, 700, structureOnly, error);
 }
