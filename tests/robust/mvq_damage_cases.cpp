@@ -232,8 +232,8 @@ std::vector<Span> Layout(const MvqRun& r) {
         if (v == 500) {
             at = r.ImageOffset();
             add("image configuration", kBlock, false);
-            for (size_t k = 1; at < size; ++k)
-                add("image block " + std::to_string(k), std::min(kBlock, size - at), false);
+            size_t k = 1;
+            while (at < size) add("image block " + std::to_string(k++), std::min(kBlock, size - at), false);
         } else {
             at = r.BlockOffset(0);
             add("samples 0", kBlock, false);
@@ -299,73 +299,63 @@ std::vector<DamageCase> Cuts(uint16_t v) {
 }
 
 std::vector<DamageCase> Counts(uint16_t v) {
+    // A count field: the bytes of the record it lies in, its offset and width.
     struct Field {
-        const char* what;
-        bool wide;
-        std::function<uint32_t&(MvqRun&)> u32;
-        std::function<void(MvqRun&, uint32_t)> set;  // for the 16-bit ones
-        uint32_t now;
+        std::string what;
+        std::function<void*(MvqRun&)> record;
+        size_t offset, width;
+        uint32_t Get(MvqRun& r) const {
+            uint32_t x = 0;
+            std::memcpy(&x, static_cast<uint8_t*>(record(r)) + offset, width);
+            return x;
+        }
+        void Set(MvqRun& r, uint32_t x) const {
+            std::memcpy(static_cast<uint8_t*>(record(r)) + offset, &x, width);
+        }
     };
-    const MvqRun k = Kept(v);
-    std::vector<Field> fields;
-    const auto narrow = [&](const char* what, std::function<void(MvqRun&, uint32_t)> set, uint32_t now) {
-        fields.push_back(Field{what, false, nullptr, set, now});
+    const auto header = [](MvqRun& r) -> void* { return &r.header; };
+    const auto header2 = [](MvqRun& r) -> void* { return &r.header2; };
+    std::vector<Field> fields = {
+        {"measures", header, offsetof(ST_DESCPROVA, nMisure), 2},
+        {"laps", header, offsetof(ST_DESCPROVA, nGiri), 2},
+        {"physical measures", header, offsetof(ST_DESCPROVA, nMisureFisiche), 2},
+        {"math measures", header, offsetof(ST_DESCPROVA, nMisureMatematiche), 2},
+        {"reference speed", header, offsetof(ST_DESCPROVA, nDistcode), 2},
+        {"raw bytes", header, offsetof(ST_DESCPROVA, dwDimRaw), 4},
+        {"float bytes", header, offsetof(ST_DESCPROVA, dwDimFloat), 4},
+        {"duration", header, offsetof(ST_DESCPROVA, dwDurata), 4},
+        {"lap 0 samples", [](MvqRun& r) -> void* { return &r.laps[0].rec; },
+         offsetof(ST_DATIGIRO, dwNumCampioni), 4},
     };
-    const auto wide = [&](const char* what, std::function<uint32_t&(MvqRun&)> get) {
-        MvqRun c = k;
-        fields.push_back(Field{what, true, get, nullptr, get(c)});
-    };
-    narrow(
-        "measures", [](MvqRun& r, uint32_t x) { r.header.nMisure = static_cast<int16_t>(x); },
-        static_cast<uint16_t>(k.header.nMisure));
-    narrow(
-        "laps", [](MvqRun& r, uint32_t x) { r.header.nGiri = static_cast<int16_t>(x); },
-        static_cast<uint16_t>(k.header.nGiri));
-    narrow(
-        "physical measures", [](MvqRun& r, uint32_t x) { r.header.nMisureFisiche = static_cast<int16_t>(x); },
-        static_cast<uint16_t>(k.header.nMisureFisiche));
-    narrow(
-        "math measures",
-        [](MvqRun& r, uint32_t x) { r.header.nMisureMatematiche = static_cast<uint16_t>(x); },
-        k.header.nMisureMatematiche);
     if (v >= 600) {
-        narrow(
-            "runs", [](MvqRun& r, uint32_t x) { r.header2.nRun = static_cast<uint16_t>(x); }, k.header2.nRun);
-        narrow(
-            "extras", [](MvqRun& r, uint32_t x) { r.header2.nExtra = static_cast<uint16_t>(x); },
-            k.header2.nExtra);
+        fields.push_back({"runs", header2, offsetof(ST_DESCPROVA2, nRun), 2});
+        fields.push_back({"extras", header2, offsetof(ST_DESCPROVA2, nExtra), 2});
     }
-    narrow(
-        "reference speed", [](MvqRun& r, uint32_t x) { r.header.nDistcode = static_cast<int16_t>(x); },
-        static_cast<uint16_t>(k.header.nDistcode));
-    wide("raw bytes", [](MvqRun& r) -> uint32_t& { return r.header.dwDimRaw; });
-    wide("float bytes", [](MvqRun& r) -> uint32_t& { return r.header.dwDimFloat; });
-    wide("duration", [](MvqRun& r) -> uint32_t& { return r.header.dwDurata; });
-    wide("lap 0 samples", [](MvqRun& r) -> uint32_t& { return r.laps[0].rec.dwNumCampioni; });
-    static const char* const kMeasure[] = {"measure 0 samples", "measure 1 samples", "measure 2 samples",
-                                           "measure 3 samples", "measure 4 samples"};
-    for (size_t i = 0; i < k.measures.size() && i < 5; ++i)
-        wide(kMeasure[i], [i](MvqRun& r) -> uint32_t& { return r.measures[i].rec.dwNumCampioni; });
+    MvqRun k = Kept(v);
+    for (size_t i = 0; i < k.measures.size(); ++i)
+        fields.push_back({"measure " + std::to_string(i) + " samples",
+                          [i](MvqRun& r) -> void* { return &r.measures[i].rec; },
+                          offsetof(ST_DESCMISURE, dwNumCampioni), 4});
 
     std::vector<DamageCase> cases;
     for (const Field& f : fields) {
+        const uint32_t now = f.Get(k);
         std::set<uint32_t> values;
-        if (f.wide) {
+        if (f.width == 4) {
             values.insert(std::begin(kNear32), std::end(kNear32));
-            values.insert(f.now * 2);
+            values.insert(now * 2);
         } else {
             values.insert(std::begin(kNear16), std::end(kNear16));
         }
-        values.insert(f.now + 1);
-        values.erase(f.now);
+        values.insert((now + 1) & (f.width == 4 ? 0xFFFFFFFFu : 0xFFFFu));
+        values.erase(now);
+        const bool laidOut = v < 400 && f.what == "float bytes";  // the writer lays the old area out
         for (uint32_t x : values)
-            cases.push_back(Edited(v, std::string(f.what) + " " + std::to_string(x), [&](MvqRun& r) {
-                if (v < 400 && f.u32 && &f.u32(r) == &r.header.dwDimFloat)
-                    r.Patch(offsetof(ST_DESCPROVA, dwDimFloat), Le32(x));  // the writer lays the area out
-                else if (f.wide)
-                    f.u32(r) = x;
+            cases.push_back(Edited(v, f.what + " " + std::to_string(x), [&](MvqRun& r) {
+                if (laidOut)
+                    r.Patch(offsetof(ST_DESCPROVA, dwDimFloat), Le32(x));
                 else
-                    f.set(r, x);
+                    f.Set(r, x);
             }));
     }
     // The stored length, and where the image or the sample blocks lie.
@@ -470,7 +460,9 @@ std::vector<DamageCase> LapsAndRuns(uint16_t v) {
         for (uint32_t x : {0xFFFFFFFFu, 0x80000000u})
             cases.push_back(Edited(v, at + "every time " + std::to_string(x), [&](MvqRun& r) {
                 ST_RUNINFO_DRAG& d = Drag(r.runs[run]);
-                for (uint32_t& t : d.dwDecimi) t = x;
+                for (size_t i = 0; i < 12; ++i)
+                    std::memcpy(reinterpret_cast<uint8_t*>(&d) + offsetof(ST_RUNINFO_DRAG, dwDecimi) + 4 * i,
+                                &x, 4);
                 d.dwDialIn = d.dwReazione = d.dwCarReaction = d.dwShift = d.dwTempo121 = d.dwETprevisto = x;
                 d.dwMostraETprediction = 1;
             }));
@@ -777,18 +769,15 @@ std::vector<DamageCase> ImageStreams() {
 }
 
 std::vector<DamageCase> ThroughHost(uint16_t v, const std::string& host) {
-    const std::vector<std::pair<std::string, Bytes>> settings = {{"FIA.txt", fixture::Bytes()},
-                                                                 {"max.txt", fixture::Bytes()},
-                                                                 {"FMI-limiter.txt", fixture::Bytes()},
-                                                                 {"Exporter.txt", fixture::Bytes()}};
-    const char* const texts[] = {
-        "{\nracer=Racer\nRPM=RPM\nPboost=EGT\nThrottle=SHAFT\nBarometricPressure=1.010\nMaxPboost=max.txt\n"
-        "filtering=qel_FIR_50\n}\n",
-        "3000=1\n9000=1\n", "{\nid=77\nlimiter=4000\npts_number=4\nthreshold=2000\n}\n",
-        "ch=RPM\nch=Speed\nfrq=100\n"};
-    std::vector<std::pair<std::string, Bytes>> files = settings;
-    for (size_t i = 0; i < files.size(); ++i)
-        files[i].second = Bytes(texts[i], texts[i] + std::strlen(texts[i]));
+    const std::pair<const char*, const char*> settings[] = {
+        {"FIA.txt", ("{\nracer=Racer\nRPM=RPM\nPboost=EGT\nThrottle=SHAFT\nBarometricPressure=1.010\n"
+                     "MaxPboost=max.txt\nfiltering=qel_FIR_50\n}\n")},
+        {"max.txt", "3000=1\n9000=1\n"},
+        {"FMI-limiter.txt", "{\nid=77\nlimiter=4000\npts_number=4\nthreshold=2000\n}\n"},
+        {"Exporter.txt", "ch=RPM\nch=Speed\nfrq=100\n"}};
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& f : settings)
+        files.emplace_back(f.first, Bytes(f.second, f.second + std::strlen(f.second)));
 
     std::vector<DamageCase> cases;
     const MvqRun base = Base(v);
