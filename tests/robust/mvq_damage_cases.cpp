@@ -337,6 +337,11 @@ std::vector<DamageCase> Counts(uint16_t v) {
                           [i](MvqRun& r) -> void* { return &r.measures[i].rec; },
                           offsetof(ST_DESCMISURE, dwNumCampioni), 4});
 
+    for (size_t i = 0; i < k.measures.size() && i < 2; ++i)
+        fields.push_back({"measure " + std::to_string(i) + " frequency code",
+                          [i](MvqRun& r) -> void* { return &r.measures[i].rec; },
+                          offsetof(ST_DESCMISURE, nFrequenza), 2});
+
     std::vector<DamageCase> cases;
     for (const Field& f : fields) {
         const uint32_t now = f.Get(k);
@@ -346,6 +351,7 @@ std::vector<DamageCase> Counts(uint16_t v) {
             values.insert(now * 2);
         } else {
             values.insert(std::begin(kNear16), std::end(kNear16));
+            if (f.what.find("frequency") != std::string::npos) values.insert({8, 10, 13});
         }
         values.insert((now + 1) & (f.width == 4 ? 0xFFFFFFFFu : 0xFFFFu));
         values.erase(now);
@@ -357,6 +363,19 @@ std::vector<DamageCase> Counts(uint16_t v) {
                 else
                     f.Set(r, x);
             }));
+    }
+    // Many real records: 1100 laps of 1 ms, each its own run with its run
+    // record where the version keeps runs, and 3000 laps of one run.
+    for (size_t n : {size_t(1100), size_t(3000)}) {
+        MvqRun r = Base(v);
+        r.laps.clear();
+        r.runs.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t run = static_cast<uint16_t>(n < 2000 ? i + 1 : 1);
+            r.Lap(1, 1, run);
+            if (v >= 600 && (i == 0 || run > 1)) r.Run(run);
+        }
+        cases.push_back(MvqCase(V(v) + std::to_string(n) + " laps", r.Build()));
     }
     // The stored length, and where the image or the sample blocks lie.
     const size_t size = k.Build().size();
@@ -470,6 +489,14 @@ std::vector<DamageCase> LapsAndRuns(uint16_t v) {
             cases.push_back(
                 Edited(v, at + "number " + std::to_string(n), [&](MvqRun& r) { r.runs[run].wNumRun = n; }));
     }
+    // The other launch searches of the drag loggers.
+    for (uint32_t logger : {0u, 18u, 56u, 70u, 317u})
+        for (uint32_t launch : {0u, 100u})
+            cases.push_back(Edited(
+                v, "logger " + std::to_string(logger) + " launch " + std::to_string(launch), [&](MvqRun& r) {
+                    r.logger.dwCodiceLogger = logger;
+                    for (auto& x : r.runs) Drag(x).dwOffsetLaunch = launch;
+                }));
     cases.push_back(Edited(v, "runs with one number", [](MvqRun& r) {
         for (auto& x : r.runs) x.wNumRun = 1;
     }));
