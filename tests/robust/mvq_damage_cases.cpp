@@ -658,8 +658,9 @@ std::vector<DamageCase> Texts(uint16_t v) {
 std::vector<DamageCase> Companions(uint16_t v) {
     std::vector<DamageCase> cases;
     const Bytes run = Base(v).Build();
-    const auto add = [&](const std::string& name, const std::string& file, const Bytes& b) {
-        DamageCase c = MvqCase(V(v) + name, run, {{file, b}});
+    const auto add = [&](const std::string& name, const std::string& file, const Bytes& b,
+                         const Bytes* beside = nullptr) {
+        DamageCase c = MvqCase(V(v) + name, beside ? *beside : run, {{file, b}});
         c.inChild = nullptr;  // the reader does not read the companions
         cases.push_back(c);
     };
@@ -722,6 +723,16 @@ std::vector<DamageCase> Companions(uint16_t v) {
         for (int64_t n : {0ll, 2ll, 3ll, 9ll, 0x7FFFFFFFll, 0x80000000ll, 0xFFFFFFFFll})
             add(c.ext + " announcing " + std::to_string(n), file, c.make(n, -1));
     }
+    // Whole companions beside damaged run files.
+    MvqRun laps = Kept(v), duration = Kept(v);
+    for (auto& l : laps.laps) l.rec.dwTinit = l.rec.dwTempoGiro = l.rec.dwTempoGiroVero = 0xFFFFFFFFu;
+    duration.header.dwDurata = 0xFFFFFFFFu;
+    const std::pair<const char*, Bytes> damaged[] = {{"lap times 0xFFFFFFFF", laps.Build()},
+                                                     {"duration 0xFFFFFFFF", duration.Build()},
+                                                     {"a run cut in half", Cut(run, run.size() / 2)}};
+    for (const auto& d : damaged)
+        for (const Companion& c : companions)
+            add(c.ext + " beside " + d.first, "run." + c.ext, c.bytes, &d.second);
     DamageCase both =
         MvqCase(V(v) + "both companions", run, {{"run.kzw", k.Build()}, {"run.hzt", t.Build()}});
     both.inChild = nullptr;
