@@ -35,6 +35,25 @@ bool HasRuns(const CMvq& mvq) {
     return mvq.GetRuns() != nullptr && mvq.GetRuns()->GetCount() > 0;
 }
 
+// The readers over each drag run, at the run's own times and beyond them.
+void ReadRuns(CMvq& mvq) {
+    CMvqRuns& runs = *mvq.GetRuns();
+    for (size_t i = 0; i < runs.GetCount() && i < 16; ++i) {
+        CMvqRun& run = *runs.GetRun(static_cast<int>(i));
+        const ST_RUNINFO_DRAG& d = *run.GetRunDrag();
+        const unsigned off = d.dwOffsetLaunch;
+        const unsigned times[] = {
+            0u, off, off + d.dw0060, off + d.dw1320, d.dwETprevisto, run.GetDurata(), 0xFFFFFFFFu};
+        for (unsigned t : times) {
+            run.GetValDistanzaMGTI(t);
+            run.GetValCampioneETprediction(t);
+        }
+        float out[7];
+        for (int m = 0; m < mvq.GetNMisure() && m < 8; ++m)
+            run.GetValMarkersMR(m, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6]);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ReadWithDragTypes(const std::string& path, const std::string& appDir) {
@@ -44,6 +63,7 @@ std::vector<std::string> ReadWithDragTypes(const std::string& path, const std::s
             "drag type " + std::to_string(type) + ": the reader answers " + std::to_string(ok);
         if (ok != 0 && ok != 1) problems.push_back(at);
         if ((ok == 0) != (err != 0)) problems.push_back(at + " with error " + std::to_string(err));
+        if (ok == 1 && HasRuns(mvq)) ReadRuns(mvq);
         return ok == 1 && HasRuns(mvq);
     });
     return problems;

@@ -8,7 +8,8 @@
 
 // Answers the results the reader does not allow: a result other than 0 or 1,
 // or an error code that disagrees with it. The drag types after the first
-// are read only when the first read gave run records.
+// are read only when the first read gave run records; each read's runs are
+// then read at their times (distance, predicted speed, values at the splits).
 std::vector<std::string> ReadWithDragTypes(const std::string& path, const std::string& appDir);
 
 // Why the reads with the drag types leave a run of the file without a run
