@@ -632,6 +632,29 @@ std::vector<DamageCase> Texts(uint16_t v) {
         formula("of bytes 0xFF", "\xFF", false);
         formula("second of letters", "z", true);
         formula("repeating a function", "sqrt(", false);
+        // Terminated formulas a file may hold: over themselves, over each
+        // other, over values no sample has.
+        const auto text = [&](const std::string& name, const std::string& a, const std::string& b) {
+            add("formula " + name, [a, b](MvqRun& r) {
+                MvqRun base = Base(r.version());
+                fixture::MvqMeasure& half = base.Math("Half", "", 5, kSamples);
+                std::strcpy(half.rec.szFormula, b.c_str());
+                r.measures.push_back(half);
+                r.header.nMisure = static_cast<int16_t>(r.header.nMisure + 1);
+                r.header.nMisureMatematiche = static_cast<uint16_t>(r.header.nMisureMatematiche + 1);
+                r.header.dwDimFloat += 4 * kSamples;
+                for (auto& m : r.measures)
+                    if (m.math && std::strcmp(m.rec.szNome, "Twice") == 0)
+                        std::strcpy(m.rec.szFormula, a.c_str());
+            });
+        };
+        text("over itself", "Twice * 2", "RPM");
+        text("over each other", "Half + 1", "Twice - 1");
+        text("over a later measure", "Half", "RPM / 2");
+        text("dividing by zero", "RPM / 0", "0 / 0");
+        text("of huge numbers", "1e999999 * RPM", "-1e38 * 1e38");
+        text("of unknown names", "nothing(RPM)", "Speed Speed");
+        text("of unbalanced brackets", "((RPM)", "RPM))");
     }
     if (v == 500) {
         MvqRun r = Kept(v);
