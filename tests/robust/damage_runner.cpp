@@ -293,6 +293,10 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     // .jvq expanded beside it) and the outputs named by the case; the current
     // and temporary folders stay empty.
     if (!timedOut && !overMemory) {
+        for (const auto& o : {std::make_pair(app, &c.appOutputs), std::make_pair(data, &c.dataOutputs)})
+            for (const std::string& n : ListFolder(o.first))
+                if (std::find(o.second->begin(), o.second->end(), n) != o.second->end())
+                    outcome.outputs.push_back(n);
         std::vector<std::string> allowed = c.dataOutputs;
         if (c.compressed) allowed.push_back("session.jvq");
         const std::string beside = Unexpected(data, expected, allowed);

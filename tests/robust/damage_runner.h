@@ -37,6 +37,7 @@ struct CaseOutcome {
     int openResult = 0;                              // open_file's result in the child
     int channels = -1, laps = -1, gpsChannels = -1;  // counts seen when it opened
     std::vector<std::string> problems;               // empty when the case passed
+    std::vector<std::string> outputs;                // the allowed outputs that appeared
 };
 
 struct RunLimits {

@@ -5,6 +5,7 @@
 // also read through the run file model with the drag types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -266,6 +267,11 @@ TEST_P(DamagedMvqTable, ThroughAHostBesideSettingsFiles) {
     const CaseOutcome o = RunDamageCase(cases.front(), Limits());
     EXPECT_TRUE(o.problems.empty()) << o.problems.front();
     EXPECT_EQ(o.openResult, 1);
+    std::vector<std::string> outputs = o.outputs;
+    std::sort(outputs.begin(), outputs.end());
+    // They are written per run; the oldest versions keep none.
+    const std::vector<std::string> all = {"FIA_comp_output.txt", "FMI-output.txt", "run.mvq.export.csv"};
+    EXPECT_EQ(outputs, GetParam() >= 400 ? all : std::vector<std::string>());
     Run(cases);
 }
 #endif

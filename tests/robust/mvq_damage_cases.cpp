@@ -831,26 +831,41 @@ std::vector<DamageCase> ImageStreams() {
 
 std::vector<DamageCase> ThroughHost(uint16_t v, const std::string& host) {
     const std::pair<const char*, const char*> settings[] = {
-        {"FIA.txt", ("{\nracer=Racer\nRPM=RPM\nPboost=EGT\nThrottle=SHAFT\nBarometricPressure=1.010\n"
+        {"FIA.txt", ("{\nracer=Racer\nRPM=Engine\nPboost=Speed\nThrottle=Speed\nBarometricPressure=1.010\n"
                      "MaxPboost=max.txt\nfiltering=qel_FIR_50\n}\n")},
         {"max.txt", "3000=1\n9000=1\n"},
         {"FMI-limiter.txt", "{\nid=77\nlimiter=4000\npts_number=4\nthreshold=2000\n}\n"},
-        {"Exporter.txt", "ch=RPM\nch=Speed\nfrq=100\n"}};
+        {"Exporter.txt", "ch=Engine\nch=Speed\nfrq=100\n"}};
     std::vector<std::pair<std::string, Bytes>> files;
     for (const auto& f : settings)
         files.emplace_back(f.first, Bytes(f.second, f.second + std::strlen(f.second)));
 
+    // The limiter reads the measure named "Engine": the last physical one.
+    const auto engine = [](MvqRun& r) {
+        for (size_t i = r.measures.size(); i-- > 0;)
+            if (!r.measures[i].math) {
+                r.measures[i].Name("Engine");
+                break;
+            }
+    };
+    const auto edited = [&](const std::string& name, const std::function<void(MvqRun&)>& edit) {
+        MvqRun r = Kept(v);
+        engine(r);
+        edit(r);
+        return MvqCase(V(v) + name, r.Build());
+    };
     std::vector<DamageCase> cases;
-    const MvqRun base = Base(v);
+    MvqRun base = Base(v);
+    engine(base);
     const Bytes b = base.Build();
     cases.push_back(MvqCase(V(v) + "as written", b));
     cases.push_back(MvqCase(V(v) + "cut in the samples", Cut(b, b.size() - b.size() / 8)));
-    cases.push_back(Edited(v, "measures 0x7FFF", [](MvqRun& r) { r.header.nMisure = 0x7FFF; }));
-    cases.push_back(Edited(v, "every lap time 0xFFFFFFFF", [](MvqRun& r) {
+    cases.push_back(edited("measures 0x7FFF", [](MvqRun& r) { r.header.nMisure = 0x7FFF; }));
+    cases.push_back(edited("every lap time 0xFFFFFFFF", [](MvqRun& r) {
         for (auto& l : r.laps) l.rec.dwTempoGiro = l.rec.dwTinit = 0xFFFFFFFFu;
     }));
     if (v >= 600)
-        cases.push_back(Edited(v, "splits and launch huge", [](MvqRun& r) {
+        cases.push_back(edited("splits and launch huge", [](MvqRun& r) {
             for (auto& x : r.runs) {
                 ST_RUNINFO_DRAG& d = Drag(x);
                 d.dw0060 = d.dw0330 = d.dw0660 = d.dw1000 = d.dw1320 = d.dwOffsetLaunch = 0xFFFFFFFFu;
