@@ -332,6 +332,11 @@ int CMvq::ReadMovaqFile(const std::string& path, int readData, int checkBest, in
             case 600:
             case 700:
                 LetturaStruttureFisse(f.fd, &bad);
+                // The test record must be of the version read before it.
+                if (!bad && m_descprova.wVersione != versione) {
+                    *error = 2;
+                    return 0;
+                }
                 break;
             default:
                 *error = 2;
@@ -541,7 +546,9 @@ static int Puntatori(CMvq& m) {
 // the structure only, which never touches samples): 0, or the error. A
 // stored size the repair keeps fails above the cap; below it the areas hold
 // no more than the counts need or the file can hold (twice its bytes as
-// floats).
+// floats). From version 500 on the raw area follows the sample counts: below
+// the cap, physical measures announcing more samples than the file has bytes
+// for fail (error 5).
 static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
@@ -549,6 +556,11 @@ static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
+    if (h.wVersione >= 500) {
+        uint64_t fis = 0;
+        for (int i = 0; i < FisicheDi(h); ++i) fis += m.m_pDescMisure[i].dwNumCampioni;
+        if (2 * fis > size) return 5;
+    }
     return m.AllocProva(raw ? 1 : 0, floats ? 1 : 0) ? 0 : 1;
 }
 
@@ -808,13 +820,16 @@ int CMvq::ReadMovaqFileVers500(const std::string& path, int* mathSkipped, int st
 }
 
 // Versions 600 and 700; the 600 reader also logs its laps.
-static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* error, bool log) {
+static int Leggi6xx(CMvq& m, const std::string& path, uint16_t version, int structureOnly, int* error) {
+    const bool log = version == 600;
     Fd f(path);
     int bad = 0;
     if (!Apri(m, f, error, [&] {
             m.LetturaStruttureFisse(f.fd, &bad);
             if (bad) *error = 3;
-            return bad == 0;
+            else if (m.m_descprova.wVersione != version)
+                *error = 2;
+            return *error == 0;
         }))
         return 0;
     if (!AllocaRecord(m)) {
@@ -901,10 +916,10 @@ static int Leggi6xx(CMvq& m, const std::string& path, int structureOnly, int* er
 
 int CMvq::ReadMovaqFileVers600(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
-    return Leggi6xx(*this, path, structureOnly, error, true);
+    return Leggi6xx(*this, path, 600, structureOnly, error);
 }
 
 int CMvq::ReadMovaqFileVers700(const std::string& path, int* mathSkipped, int structureOnly, int* error) {
     *mathSkipped = 0;
-    return Leggi6xx(*this, path, structureOnly, error, false);
+    return Leggi6xx(*this, path, 700, structureOnly, error);
 }

@@ -92,7 +92,8 @@ long long PeakResident() {
     return kb * 1024;
 }
 
-[[noreturn]] void Child(const std::string& work, const std::string& path, const RunLimits& limits, int out) {
+[[noreturn]] void Child(const DamageCase& c, const std::string& work, const std::string& path,
+                        const std::string& app, const RunLimits& limits, int out) {
     if (chdir(work.c_str()) != 0) _exit(90);
     std::thread(WatchMemory, limits.memoryLimitMb * 1024 * 1024).detach();
     std::ostringstream os;
@@ -107,12 +108,62 @@ long long PeakResident() {
         for (const std::string& v : r.violations) lines += v + "\n";
         WriteAllFd(out, lines);
     }
+    if (c.inChild) {
+        std::string lines;
+        for (const std::string& p : c.inChild(path, app)) lines += p + "\n";
+        WriteAllFd(out, lines);
+    }
     if (PeakResident() > limits.memoryLimitMb * 1024 * 1024) _exit(kExitMemory);
 #ifdef ROBUST_ASAN
     if (__lsan_do_recoverable_leak_check() != 0) _exit(kExitLeak);
 #endif
     close(out);
     _exit(0);
+}
+
+// The host program on the file, its output into the pipe.
+[[noreturn]] void HostChild(const std::string& host, const std::string& work, const std::string& path,
+                            int out) {
+    if (chdir(work.c_str()) != 0 || dup2(out, 1) < 0) _exit(126);
+    close(out);
+    const char* argv[] = {host.c_str(), path.c_str(), nullptr};
+    execv(host.c_str(), const_cast<char* const*>(argv));
+    _exit(127);
+}
+
+// Resident memory of another process, in bytes (0 when unknown).
+long long ResidentOf(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+    if (f == nullptr) return 0;
+    long long size = 0, resident = 0;
+    if (std::fscanf(f, "%lld %lld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) return false;
+    fixture::Bytes b;
+    unsigned char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) b.insert(b.end(), buf, buf + n);
+    std::fclose(in);
+    return fixture::WriteFile(to, b) && chmod(to.c_str(), 0700) == 0;
+}
+
+// The folder's names that are neither in `kept` nor in `allowed`, and those
+// of `kept` that are missing.
+std::string Unexpected(const std::string& folder, const std::vector<std::string>& kept,
+                       const std::vector<std::string>& allowed) {
+    std::string names;
+    const std::vector<std::string> left = ListFolder(folder);
+    for (const std::string& n : left)
+        if (std::find(kept.begin(), kept.end(), n) == kept.end() &&
+            std::find(allowed.begin(), allowed.end(), n) == allowed.end())
+            names += " " + n;
+    for (const std::string& n : kept)
+        if (std::find(left.begin(), left.end(), n) == left.end()) names += " (" + n + " gone)";
+    return names;
 }
 
 }  // namespace
@@ -124,12 +175,12 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
         outcome.problems.push_back("no scratch folder");
         return outcome;
     }
-    const std::string root = tmpl, data = root + "/data", work = root + "/work";
-    mkdir(data.c_str(), 0700);
-    mkdir(work.c_str(), 0700);
+    const std::string root = tmpl, data = root + "/data", work = root + "/work", tmp = root + "/tmp",
+                      app = root + "/app";
+    for (const std::string& d : {data, work, tmp, app}) mkdir(d.c_str(), 0700);
     const std::string name = !c.fileName.empty() ? c.fileName : c.compressed ? "session.jvz" : "session.jvq";
     const std::string path = data + "/" + name;
-    std::vector<std::string> expected = {name};
+    std::vector<std::string> expected = {name}, appKept;
     bool written = fixture::WriteFile(path, c.bytes);
     for (const auto& f : c.beside) {
         written = written && fixture::WriteFile(data + "/" + f.first, f.second);
@@ -138,6 +189,15 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     for (const std::string& f : c.fifos) {
         written = written && mkfifo((data + "/" + f).c_str(), 0600) == 0;
         expected.push_back(f);
+    }
+    for (const auto& f : c.appFiles) {
+        written = written && fixture::WriteFile(app + "/" + f.first, f.second);
+        appKept.push_back(f.first);
+    }
+    const std::string host = app + "/host";
+    if (!c.host.empty()) {
+        written = written && CopyFile(c.host, host);
+        appKept.push_back("host");
     }
     std::sort(expected.begin(), expected.end());
     if (!written) {
@@ -156,12 +216,14 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        Child(work, path, limits, fds[1]);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        if (!c.host.empty()) HostChild(host, work, path, fds[1]);
+        Child(c, work, path, app, limits, fds[1]);
     }
     close(fds[1]);
 
     std::string text;
-    bool timedOut = false;
+    bool timedOut = false, overMemory = false;
     const double deadline = Now() + limits.timeoutSeconds;
     for (;;) {
         const double left = deadline - Now();
@@ -169,17 +231,23 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
             timedOut = true;
             break;
         }
+        // A host program is watched from here: its resident memory at each turn.
+        const int wait = c.host.empty() ? static_cast<int>(left * 1000) + 1 : 5;
+        if (!c.host.empty() && ResidentOf(pid) > limits.memoryLimitMb * 1024 * 1024) {
+            overMemory = true;
+            break;
+        }
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left * 1000) + 1);
+        const int ready = poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;
         char buf[4096];
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
+        if (c.host.empty()) text.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
-    if (timedOut) kill(pid, SIGKILL);
+    if (timedOut || overMemory) kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -198,16 +266,21 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
             outcome.problems.push_back(line);
         }
     }
+    const bool hostExit = !c.host.empty() && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    if (hostExit) outcome.openResult = WEXITSTATUS(status) == 0 ? 1 : 0;
     if (timedOut) {
         outcome.problems.push_back("no result within " + std::to_string(limits.timeoutSeconds) + " s (" +
-                                   (opened ? "after open_file" : "inside open_file") + ")");
+                                   (opened || !c.host.empty() ? "after open_file" : "inside open_file") +
+                                   ")");
+    } else if (overMemory) {
+        outcome.problems.push_back("resident memory above " + std::to_string(limits.memoryLimitMb) + " MB");
     } else if (WIFSIGNALED(status)) {
         outcome.problems.push_back("crashed with signal " + std::to_string(WTERMSIG(status)));
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitMemory) {
         outcome.problems.push_back("resident memory above " + std::to_string(limits.memoryLimitMb) + " MB");
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == kExitLeak) {
         outcome.problems.push_back("memory leaked after close");
-    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    } else if (!hostExit && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
         outcome.problems.push_back("child exited with status " + std::to_string(WEXITSTATUS(status)));
     }
     if (opened) {
@@ -217,14 +290,25 @@ CaseOutcome RunDamageCase(const DamageCase& c, const RunLimits& limits) {
     }
 
     // Nothing may stay in the data folder but the file (and, for a .jvz, the
-    // .jvq expanded beside it).
-    const std::vector<std::string> left = ListFolder(data);
-    const bool clean =
-        left == expected || (c.compressed && left == std::vector<std::string>{"session.jvq", "session.jvz"});
-    if (!clean && !timedOut) {
-        std::string names;
-        for (const std::string& n : left) names += " " + n;
-        outcome.problems.push_back("the folder holds after close:" + names);
+    // .jvq expanded beside it) and the outputs named by the case; the current
+    // and temporary folders stay empty.
+    if (!timedOut && !overMemory) {
+        for (const auto& o : {std::make_pair(app, &c.appOutputs), std::make_pair(data, &c.dataOutputs)})
+            for (const std::string& n : ListFolder(o.first))
+                if (std::find(o.second->begin(), o.second->end(), n) != o.second->end())
+                    outcome.outputs.push_back(n);
+        std::vector<std::string> allowed = c.dataOutputs;
+        if (c.compressed) allowed.push_back("session.jvq");
+        const std::string beside = Unexpected(data, expected, allowed);
+        if (!beside.empty()) outcome.problems.push_back("the folder holds after close:" + beside);
+        const std::pair<const char*, std::string> others[] = {
+            {"current", Unexpected(work, {}, {})},
+            {"temporary", Unexpected(tmp, {}, {})},
+            {"application", Unexpected(app, appKept, c.appOutputs)}};
+        for (const auto& o : others)
+            if (!o.second.empty())
+                outcome.problems.push_back(std::string("the ") + o.first +
+                                           " folder holds after close:" + o.second);
     }
     RemoveTree(root);
     return outcome;

@@ -1,8 +1,11 @@
 // Opens one damaged session file the way a host does (open, every query,
 // close) in a child process of its own, with a time and a memory limit, in a
-// fresh folder; reports whatever the interface does not allow.
+// fresh current folder and temporary folder ($TMPDIR); reports whatever the
+// interface does not allow and any file left behind in those folders, beside
+// the file or in the application folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,12 +19,25 @@ struct DamageCase {
     std::string fileName = "";  // the file's name; empty: session.jvq or .jvz
     std::vector<std::pair<std::string, fixture::Bytes>> beside = {};  // files written next to it
     std::vector<std::string> fifos = {};                              // FIFOs made next to it
+    // More work in the child after the close, given the file's path and the
+    // case's application folder; answers the problems it found.
+    std::function<std::vector<std::string>(const std::string& path, const std::string& appDir)> inChild =
+        nullptr;
+    // A host program copied into the application folder beside appFiles and
+    // run on the file instead of the open in the child; it exits with 0 when
+    // the file opened, 1 when not.
+    std::string host = "";
+    std::vector<std::pair<std::string, fixture::Bytes>> appFiles = {};
+    // Names that may appear in the application folder and beside the file.
+    std::vector<std::string> appOutputs = {};
+    std::vector<std::string> dataOutputs = {};
 };
 
 struct CaseOutcome {
     int openResult = 0;                              // open_file's result in the child
     int channels = -1, laps = -1, gpsChannels = -1;  // counts seen when it opened
     std::vector<std::string> problems;               // empty when the case passed
+    std::vector<std::string> outputs;                // the allowed outputs that appeared
 };
 
 struct RunLimits {

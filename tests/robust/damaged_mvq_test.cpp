@@ -1,8 +1,11 @@
 // Damaged run files and GPS companions: each case opens, is read through
 // every query and closes in a child process with a time limit, with a result
-// the interface allows and nothing left in its folder.
+// the interface allows and nothing left in its folders. The table covers
+// every version with every kind of damage; the cases with run records are
+// also read through the run file model with the drag types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +14,8 @@
 #include "MvqRecords.h"
 #include "damage_runner.h"
 #include "legacy_writer.h"
+#include "mvq_damage_cases.h"
+#include "mvq_reader_walk.h"
 
 using namespace fixture;
 
@@ -182,6 +187,102 @@ TEST(DamagedMvq, CompanionsCutHostileOrNotFiles) {
     cases.push_back(Case("kzw a FIFO beside a track", run, {{"run.hzt", hzt}}, {"run.kzw"}));
     cases.push_back(Case("both companions", run, {{"run.kzw", kzw}, {"run.hzt", hzt}}));
     const std::vector<std::string> failures = RunDamageTable(cases);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
+}
+
+// The table, per version and kind of damage.
+class DamagedMvqTable : public ::testing::TestWithParam<uint16_t> {
+  protected:
+    static void Run(const std::vector<DamageCase>& cases) {
+        if (cases.empty()) GTEST_SKIP() << "no such damage in this version";
+        const std::vector<std::string> failures = RunDamageTable(cases, Limits());
+        std::string shown;
+        for (size_t i = 0; i < failures.size() && i < 20; ++i) shown += "\n  " + failures[i];
+        EXPECT_TRUE(failures.empty())
+            << failures.size() << " failures of " << cases.size() << " cases:" << shown;
+    }
+    static RunLimits Limits() {
+        RunLimits l;
+        l.memoryLimitMb = 1024;
+        return l;
+    }
+};
+
+// The undamaged run of each version opens with its measures and laps, and
+// its drag reads get as far as the run curves: the table's cases start from
+// a file that reaches every road.
+TEST_P(DamagedMvqTable, TheUndamagedRunOpensWithData) {
+    const uint16_t v = GetParam();
+    DamageCase c = mvq_damage::MvqCase("base", mvq_damage::Base(v).Build());
+    c.inChild = [](const std::string& path, const std::string& app) {
+        std::vector<std::string> p = ReadWithDragTypes(path, app);
+        // The oldest versions keep no run records.
+        const std::string why = RunCurveShortfall(path, app);
+        if (!why.empty() && why != "drag type 0: no run") p.push_back(why);
+        return p;
+    };
+    const CaseOutcome o = RunDamageCase(c, Limits());
+    EXPECT_TRUE(o.problems.empty()) << o.problems.front();
+    EXPECT_GT(o.openResult, 0);
+    EXPECT_GE(o.channels, 2);
+    EXPECT_EQ(o.laps, 3);
+}
+
+TEST_P(DamagedMvqTable, CutAtRecordsPartHeadersAndImageBlocks) {
+    Run(mvq_damage::Cuts(GetParam()));
+}
+
+TEST_P(DamagedMvqTable, CountsSizesAndOffsets) {
+    Run(mvq_damage::Counts(GetParam()));
+}
+
+TEST_P(DamagedMvqTable, LapFieldsSplitTimesAndLaunchOffsets) {
+    Run(mvq_damage::LapsAndRuns(GetParam()));
+}
+
+TEST_P(DamagedMvqTable, ChecksumsAndLengthOneOff) {
+    Run(mvq_damage::Checksums(GetParam()));
+}
+
+TEST_P(DamagedMvqTable, SingleBytesFlippedInHeaders) {
+    Run(mvq_damage::Flips(GetParam(), true));
+}
+
+TEST_P(DamagedMvqTable, SingleBytesFlippedInRecordsAndImage) {
+    Run(mvq_damage::Flips(GetParam(), false));
+}
+
+TEST_P(DamagedMvqTable, TextsWithoutTerminator) {
+    Run(mvq_damage::Texts(GetParam()));
+}
+
+TEST_P(DamagedMvqTable, CompanionsCutWithBadTagsOrHugeCounts) {
+    Run(mvq_damage::Companions(GetParam()));
+}
+
+#ifdef TELVANO_SETTINGS_HOST
+TEST_P(DamagedMvqTable, ThroughAHostBesideSettingsFiles) {
+    const std::vector<DamageCase> cases = mvq_damage::ThroughHost(GetParam(), TELVANO_SETTINGS_HOST);
+    // The undamaged run writes the outputs, which the damaged ones may leave out.
+    const CaseOutcome o = RunDamageCase(cases.front(), Limits());
+    EXPECT_TRUE(o.problems.empty()) << o.problems.front();
+    EXPECT_EQ(o.openResult, 1);
+    std::vector<std::string> outputs = o.outputs;
+    std::sort(outputs.begin(), outputs.end());
+    // They are written per run; the oldest versions keep none.
+    const std::vector<std::string> all = {"FIA_comp_output.txt", "FMI-output.txt", "run.mvq.export.csv"};
+    EXPECT_EQ(outputs, GetParam() >= 400 ? all : std::vector<std::string>());
+    Run(cases);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Versions, DamagedMvqTable, ::testing::ValuesIn(mvq_damage::kVersions),
+                         [](const ::testing::TestParamInfo<uint16_t>& i) {
+                             return "v" + std::to_string(i.param);
+                         });
+
+TEST(DamagedMvq, MemoryImageStreams) {
+    const std::vector<std::string> failures = RunDamageTable(mvq_damage::ImageStreams());
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
 }
 
