@@ -2,6 +2,7 @@
 
 #include "Telvano.h"
 #include "api_walk.h"
+#include "exe_path_name.h"
 #include "fuzz_support.h"
 
 namespace fuzz {
@@ -9,6 +10,12 @@ namespace fuzz {
 void CompanionInput(const fixture::Bytes& run, const std::string& name, const uint8_t* data, size_t size,
                     const char* target) {
     const Scratch& s = GetScratch();
+    // The application directory (the program's folder) as it stood before
+    // the first input.
+    static const FolderNames app = [] {
+        const std::string dir = IExePathName::GetReference().GetAppDirNoSlash();
+        return FolderNames{dir, ListFolder(dir)};
+    }();
     const std::string path = s.data + "/run.mvq";
     WriteBytes(path, run.data(), run.size());
     WriteBytes(s.data + "/" + name, data, size);
@@ -23,7 +30,7 @@ void CompanionInput(const fixture::Bytes& run, const std::string& name, const ui
         // A companion adds data or nothing: the run file opens either way.
         violations.push_back("open_file gives " + std::to_string(h) + " for the run file");
     }
-    CheckLeftBehind({name, "run.mvq"}, violations);
+    CheckLeftBehind({name, "run.mvq"}, violations, {app});
     ClearFolder(s.data);
     ReportIfAny(violations, target);
 }

@@ -56,7 +56,8 @@ inline fixture::HztFile CompanionTrack(unsigned n) {
 
 // One input as the companion `name` ("run.kzw", "run.hzt") beside the run
 // file `run`, which goes through open_file, every query and close; then
-// nothing but the two files may be left in the data folder.
+// nothing but the two files may be left in the data folder, and nothing new
+// in the application directory (the program's folder).
 void CompanionInput(const fixture::Bytes& run, const std::string& name, const uint8_t* data, size_t size,
                     const char* target);
 
