@@ -1,0 +1,23 @@
+// The raw GPS stream companion: the input is "run.kzw" beside a fixed small
+// run file, which goes through open_file, every query and close.
+#include <cstdint>
+
+#include "companion_run.h"
+#include "fuzz_support.h"
+
+namespace {
+
+fixture::Bytes g_run;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv);
+    g_run = fuzz::CompanionRun().Build();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::CompanionInput(g_run, "run.kzw", data, size, "fuzz_kzw");
+    return 0;
+}
