@@ -270,6 +270,7 @@ int CMvq::CalcolaMisura(int i, int option) {
     const ST_DESCMISURE& d = m_pDescMisure[i];
     float* v = m_ppFloat[i];
     const uint32_t n = v ? d.dwNumCampioni : 0;
+    m_guadagnoFatto = -1;
     bool ok;
     if (i < m_descprova.nMisureFisiche) {
         ok = CalcolaMisuraFisicaNew(i, option);

@@ -408,6 +408,8 @@ class CMvq : public CFileMvq, public CFiltri, public IMvqMathRun {
     const int16_t* GrezziMisura(int i, uint32_t da = 0, uint32_t quanti = UINT32_MAX);
 
     bool m_bSoloValori = false;
+    // The measure whose conversion applied its gain and offset, or -1.
+    int m_guadagnoFatto = -1;
     int m_fdGrezzi = -1;
     std::vector<int64_t> m_posGrezzi;  // file offset per physical measure, -1: none
     std::vector<int16_t> m_bufGrezzi;

@@ -109,6 +109,11 @@ bool CMvq::CalcolaMisuraFisicaNew(int i, int rawOnly) {
         // from one sample to the next.
         const bool dalFile = m_ppRaw == nullptr || m_ppRaw[i] == nullptr;
         const uint32_t pezzo = dalFile && d.wSensore != 99 && d.wSensore != 104 ? kPezzoGrezzi : n;
+        // Where nothing reads or changes the values between the conversion
+        // and the gain and offset, those go on each piece while it is fresh.
+        const bool fondi = (d.wSensore < 3 || d.wSensore > 6) && i != m_descprova.nDistcode &&
+                           !(m_dwFiltriAbilitati && d.wCategoria == 3);
+        const float guadagno = d.fGuadagno, offset = d.fOffset;
         bool ok = true;
         uint32_t da = 0;
         do {
@@ -117,8 +122,11 @@ bool CMvq::CalcolaMisuraFisicaNew(int i, int rawOnly) {
             ok = m_pSensori->ConversioneMisuraAnalisiNew(d.wSensore, d.fParametri, udm,
                                                          const_cast<short*>(raw), quanti, v + da) &&
                  ok;
+            if (fondi)
+                for (float *p = v + da, *fine = p + quanti; p < fine; ++p) *p = *p * guadagno + offset;
             da += quanti;
         } while (da < n);
+        if (fondi) m_guadagnoFatto = i;
         CompensaGFOfflineMisura(i);
         if (i == m_descprova.nDistcode) ok = CalcolaSpazio() != 0;
         return ok;
@@ -200,11 +208,14 @@ uint32_t CMvq::CalcolaFiltroSpeed(float* v, uint32_t n, short intervalMs) {
 }
 
 int CMvq::CalcolaMulSommaSmooth(int i) {
+    const int fatto = m_guadagnoFatto;
+    m_guadagnoFatto = -1;
     if (!IsValidChannelIdx(i) || m_pDescMisure == nullptr || m_ppFloat[i] == nullptr) return 0;
     const ST_DESCMISURE& d = m_pDescMisure[i];
     float* v = m_ppFloat[i];
     const uint32_t n = d.dwNumCampioni;
-    for (uint32_t k = 0; k < n; ++k) v[k] = v[k] * d.fGuadagno + d.fOffset;
+    if (fatto != i)
+        for (uint32_t k = 0; k < n; ++k) v[k] = v[k] * d.fGuadagno + d.fOffset;
     if ((d.wSmooth & 0x400u) == 0) {
         int p = d.wSmooth & 0x1F;
         if (p & 0x10) p -= 32;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <cstddef>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,156 @@ u16 Operando16(const u8* ins) {
 u32 Bit32(float x) {
     if (!std::isfinite(x) || x >= 0x1p63f || x < -0x1p63f) return 0;
     return static_cast<u32>(static_cast<u64>(static_cast<s64>(x)));
+}
+
+// The operations of one sample, shared by the handlers and the block path.
+float Somma(float l, float r) {
+    return l + r;
+}
+float Differenza(float l, float r) {
+    return l - r;
+}
+float Prodotto(float l, float r) {
+    return l * r;
+}
+float Quoziente(float l, float r) {
+    return r == 0.0f ? 0.0f : l / r;
+}
+float Potenza(float l, float r) {
+    return std::pow(l, r);
+}
+float Minimo(float l, float r) {
+    return r > l ? l : r;
+}
+float Media(float l, float r) {
+    return (r + l) / 2.0f;
+}
+float Massimo(float l, float r) {
+    return l > r ? l : r;
+}
+float SopraSoglia(float x, float t) {
+    return x > t ? x : 0.0f;
+}
+float SottoSoglia(float x, float t) {
+    return t > x ? x : 0.0f;
+}
+float BitE(float l, float r) {
+    return static_cast<float>(Bit32(l) & Bit32(r));
+}
+float BitO(float l, float r) {
+    return static_cast<float>(Bit32(l) | Bit32(r));
+}
+float BitXo(float l, float r) {
+    return static_cast<float>(Bit32(l) ^ Bit32(r));
+}
+float Maggiore(float l, float r) {
+    return l > r ? 1.0f : 0.0f;
+}
+float MaggioreUguale(float l, float r) {
+    return l >= r ? 1.0f : 0.0f;
+}
+float Minore(float l, float r) {
+    return r > l ? 1.0f : 0.0f;
+}
+float MinoreUguale(float l, float r) {
+    return r >= l ? 1.0f : 0.0f;
+}
+float Uguale(float l, float r) {
+    return l == r ? 1.0f : 0.0f;
+}
+float Diverso(float l, float r) {
+    return l == r ? 0.0f : 1.0f;
+}
+float Arcotangente2(float x, float y) {
+    return std::atan2(y, x);
+}
+float Assoluto(float x) {
+    return std::fabs(x);
+}
+float BitNon(float x) {
+    return static_cast<float>(~Bit32(x));
+}
+double Radice(double x) {
+    return std::sqrt(x);
+}
+double Esponenziale(double x) {
+    return std::exp(x);
+}
+double Log10(double x) {
+    return std::log10(x);
+}
+double LogNaturale(double x) {
+    return std::log(x);
+}
+double Seno(double x) {
+    return std::sin(x);
+}
+double Coseno(double x) {
+    return std::cos(x);
+}
+double Tangente(double x) {
+    return std::tan(x);
+}
+double Arcoseno(double x) {
+    return std::asin(x);
+}
+double Arcocoseno(double x) {
+    return std::acos(x);
+}
+double Arcotangente(double x) {
+    return std::atan(x);
+}
+float Banda(float x, float low, float high) {
+    return x > low && high > x ? x : 0.0f;
+}
+float Se(float c, float t, float f) {
+    return c == 0.0f ? f : t;
+}
+
+float Immediato(const u8* ins) {
+    u32 bits = static_cast<u32>(ins[2]) | (static_cast<u32>(ins[3]) << 8) | (static_cast<u32>(ins[4]) << 16) |
+               (static_cast<u32>(ins[5]) << 24);
+    float v = 0.0f;
+    if (ins[1] != 0) {
+        std::memcpy(&v, &bits, 4);
+    } else {
+        s32 i = 0;
+        std::memcpy(&i, &bits, 4);
+        v = static_cast<float>(i);
+    }
+    return v;
+}
+
+// Values popped by an operation that depends on nothing but the current
+// sample; -1 for the functions that carry a state from sample to sample.
+int Argomenti(u8 op) {
+    if (op <= IC_LDMAT) return 0;
+    if (op >= IC_SQR && op <= 20) return 1;  // the functions of one argument, abs
+    if (op == 33) return 1;                  // bit_not
+    if (op == 29 || op == 46) return 3;      // band_pass, IF
+    if (op >= IC_DER && op <= IC_LAPINT) return -1;
+    if (op >= IC_TIME && op <= IC_BIKCR) return -1;
+    return op < kNumIstruzioni ? 2 : -1;
+}
+
+// Samples evaluated at once by the block path.
+const u32 kCorsie = 256;
+
+template <float (*F)(float, float)>
+void Corsie2(float* l, const float* r, u32 n) {
+    for (u32 i = 0; i < n; ++i) l[i] = F(l[i], r[i]);
+}
+template <float (*F)(float)>
+void Corsie1(float* x, u32 n) {
+    for (u32 i = 0; i < n; ++i) x[i] = F(x[i]);
+}
+template <double (*F)(double)>
+void Corsie1d(float* x, u32 n) {
+    for (u32 i = 0; i < n; ++i) x[i] = static_cast<float>(F(static_cast<double>(x[i])));
+}
+template <float (*F)(float, float, float)>
+void Corsie3(float* a, const float* b, const float* c, u32 n) {
+    for (u32 i = 0; i < n; ++i) a[i] = F(a[i], b[i], c[i]);
 }
 
 }  // namespace
@@ -108,6 +261,180 @@ bool CInterpreter::ExecFunctions(u16 pass, CPtrArrayMvqRelocbuf* slots, float& r
     return ok;
 }
 
+bool CInterpreter::ExecFunctionsBlocco(u16 pass, CPtrArrayMvqRelocbuf* slots, u32 n, float* out) {
+    if (slots == nullptr || out == nullptr) return false;
+    // The code walked once: what each step loads, and the depth it needs.
+    // Any step that would fail on a sample fails on every one: those codes
+    // go one sample at a time.
+    struct Passo {
+        u8 op;
+        float valore;
+        const float* serie;
+    };
+    std::vector<Passo> passi;
+    u32 depth = 0, maxDepth = 0;
+    m_parser.InitCicloCode();
+    while (m_parser.ProseguiCicloCode()) {
+        const u8* ins = m_parser.GetNextCodeBlock();
+        if (ins == nullptr || ins[0] >= kNumIstruzioni) break;
+        const u8 op = ins[0];
+        const int pops = Argomenti(op);
+        if (pops < 0 || depth < static_cast<u32>(pops)) return false;
+        depth -= static_cast<u32>(pops);
+        if (depth >= m_stackCap) return false;
+        Passo p{op, 0.0f, nullptr};
+        if (op == IC_LDIMM) {
+            p.valore = Immediato(ins);
+        } else if (op == IC_LDCON) {
+            TABCONSTANTS_t c;
+            if (!m_tokenizer.GetConst(Operando16(ins), c)) return false;
+            p.valore = c.valore;
+        } else if (op <= IC_LDMAT) {
+            const MVQRELOCBUF* s = slots->GetElem(Operando16(ins), 1);
+            if (s == nullptr || s->pCursore == nullptr) return false;
+            p.serie = s->pCursore;
+        }
+        passi.push_back(p);
+        maxDepth = std::max(maxDepth, ++depth);
+    }
+    if (depth == 0) return false;
+
+    std::vector<float> pila(static_cast<size_t>(maxDepth) * kCorsie);
+    for (u32 da = 0; da < n; da += kCorsie) {
+        const u32 m = std::min(kCorsie, n - da);
+        float* cima = pila.data();  // the first free level
+        for (const Passo& p : passi) {
+            float* const a = cima - kCorsie;
+            float* const b = a - kCorsie;
+            float* const c = b - kCorsie;
+            switch (p.op) {
+                case IC_LDIMM:
+                case IC_LDCON:
+                    std::fill(cima, cima + m, p.valore);
+                    break;
+                case IC_LDRAW:
+                case IC_LDINP:
+                case IC_LDMAT:
+                    std::copy(p.serie + da, p.serie + da + m, cima);
+                    break;
+                case IC_ADD:
+                    Corsie2<Somma>(b, a, m);
+                    break;
+                case IC_SUB:
+                    Corsie2<Differenza>(b, a, m);
+                    break;
+                case IC_MUL:
+                    Corsie2<Prodotto>(b, a, m);
+                    break;
+                case IC_DIV:
+                    Corsie2<Quoziente>(b, a, m);
+                    break;
+                case IC_POW:
+                    Corsie2<Potenza>(b, a, m);
+                    break;
+                case IC_SQR:
+                    Corsie1d<Radice>(a, m);
+                    break;
+                case 11:
+                    Corsie1d<Esponenziale>(a, m);
+                    break;
+                case 12:
+                    Corsie1d<Log10>(a, m);
+                    break;
+                case 13:
+                    Corsie1d<LogNaturale>(a, m);
+                    break;
+                case 14:
+                    Corsie1d<Seno>(a, m);
+                    break;
+                case 15:
+                    Corsie1d<Coseno>(a, m);
+                    break;
+                case 16:
+                    Corsie1d<Tangente>(a, m);
+                    break;
+                case 17:
+                    Corsie1d<Arcoseno>(a, m);
+                    break;
+                case 18:
+                    Corsie1d<Arcocoseno>(a, m);
+                    break;
+                case 19:
+                    Corsie1d<Arcotangente>(a, m);
+                    break;
+                case 20:
+                    Corsie1<Assoluto>(a, m);
+                    break;
+                case 24:
+                    Corsie2<Minimo>(b, a, m);
+                    break;
+                case 25:
+                    Corsie2<Media>(b, a, m);
+                    break;
+                case IC_MAX:
+                    Corsie2<Massimo>(b, a, m);
+                    break;
+                case 27:
+                    Corsie2<SopraSoglia>(b, a, m);
+                    break;
+                case 28:
+                    Corsie2<SottoSoglia>(b, a, m);
+                    break;
+                case 29:
+                    Corsie3<Banda>(c, b, a, m);
+                    break;
+                case 30:
+                    Corsie2<BitE>(b, a, m);
+                    break;
+                case 31:
+                    Corsie2<BitO>(b, a, m);
+                    break;
+                case 32:
+                    Corsie2<BitXo>(b, a, m);
+                    break;
+                case 33:
+                    Corsie1<BitNon>(a, m);
+                    break;
+                case 40:
+                    Corsie2<Maggiore>(b, a, m);
+                    break;
+                case 41:
+                    Corsie2<MaggioreUguale>(b, a, m);
+                    break;
+                case 42:
+                    Corsie2<Minore>(b, a, m);
+                    break;
+                case 43:
+                    Corsie2<MinoreUguale>(b, a, m);
+                    break;
+                case 44:
+                    Corsie2<Uguale>(b, a, m);
+                    break;
+                case 45:
+                    Corsie2<Diverso>(b, a, m);
+                    break;
+                case 46:
+                    Corsie3<Se>(c, b, a, m);
+                    break;
+                case IC_ATAN2:
+                    Corsie2<Arcotangente2>(b, a, m);
+                    break;
+                default:
+                    break;
+            }
+            cima += (1 - Argomenti(p.op)) * static_cast<std::ptrdiff_t>(kCorsie);
+        }
+        std::copy(cima - kCorsie, cima - kCorsie + m, out + da);
+    }
+    // The state one sample at a time leaves behind.
+    m_derIstanza = m_intIstanza = m_lapIntIstanza = m_lapTempoIstanza = 0;
+    m_slipIstanza = m_gearIstanza = 0;
+    m_slipGiro = m_gearGiro = pass;
+    m_stackCount = n > 0 ? depth - 1 : 0;
+    m_slots = nullptr;
+    return true;
+}
+
 void CInterpreter::InitForGiroAllFunz(long firstPass) {
     for (unsigned k = 0; k < kIstanze; ++k) {
         m_derPrec[k] = 0.0f;
@@ -143,17 +470,7 @@ void CInterpreter::SincronizzaArrayCostanti(CPtrArrayMvqConstants* target) const
 }
 
 bool CInterpreter::ExecLdImm(const u8* ins) {
-    u32 bits = static_cast<u32>(ins[2]) | (static_cast<u32>(ins[3]) << 8) | (static_cast<u32>(ins[4]) << 16) |
-               (static_cast<u32>(ins[5]) << 24);
-    float v = 0.0f;
-    if (ins[1] != 0) {
-        std::memcpy(&v, &bits, 4);
-    } else {
-        s32 i = 0;
-        std::memcpy(&i, &bits, 4);
-        v = static_cast<float>(i);
-    }
-    return Push(v);
+    return Push(Immediato(ins));
 }
 
 bool CInterpreter::ExecLdCon(const u8* ins) {
@@ -179,25 +496,24 @@ bool CInterpreter::ExecLdMat(const u8* ins) {
 }
 
 bool CInterpreter::ExecAdd(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l + r);
+    return Binaria(Somma);
 }
 bool CInterpreter::ExecSub(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l - r);
+    return Binaria(Differenza);
 }
 bool CInterpreter::ExecMul(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l * r);
+    return Binaria(Prodotto);
 }
 bool CInterpreter::ExecDiv(const u8*) {
-    float l, r;
-    if (!Pop2(l, r)) return false;
-    return Push(r == 0.0f ? 0.0f : l / r);
+    return Binaria(Quoziente);
 }
 bool CInterpreter::ExecPow(const u8*) {
+    return Binaria(Potenza);
+}
+
+bool CInterpreter::Binaria(float (*f)(float, float)) {
     float l, r;
-    return Pop2(l, r) && Push(std::pow(l, r));
+    return Pop2(l, r) && Push(f(l, r));
 }
 
 bool CInterpreter::Unaria(double (*f)(double)) {
@@ -207,39 +523,39 @@ bool CInterpreter::Unaria(double (*f)(double)) {
 }
 
 bool CInterpreter::ExecSqr(const u8*) {
-    return Unaria([](double x) { return std::sqrt(x); });
+    return Unaria(Radice);
 }
 bool CInterpreter::ExecExp(const u8*) {
-    return Unaria([](double x) { return std::exp(x); });
+    return Unaria(Esponenziale);
 }
 bool CInterpreter::ExecLog(const u8*) {
-    return Unaria([](double x) { return std::log10(x); });
+    return Unaria(Log10);
 }
 bool CInterpreter::ExecLnn(const u8*) {
-    return Unaria([](double x) { return std::log(x); });
+    return Unaria(LogNaturale);
 }
 bool CInterpreter::ExecSin(const u8*) {
-    return Unaria([](double x) { return std::sin(x); });
+    return Unaria(Seno);
 }
 bool CInterpreter::ExecCos(const u8*) {
-    return Unaria([](double x) { return std::cos(x); });
+    return Unaria(Coseno);
 }
 bool CInterpreter::ExecTan(const u8*) {
-    return Unaria([](double x) { return std::tan(x); });
+    return Unaria(Tangente);
 }
 bool CInterpreter::ExecAsi(const u8*) {
-    return Unaria([](double x) { return std::asin(x); });
+    return Unaria(Arcoseno);
 }
 bool CInterpreter::ExecAco(const u8*) {
-    return Unaria([](double x) { return std::acos(x); });
+    return Unaria(Arcocoseno);
 }
 bool CInterpreter::ExecAta(const u8*) {
-    return Unaria([](double x) { return std::atan(x); });
+    return Unaria(Arcotangente);
 }
 
 bool CInterpreter::ExecAbs(const u8*) {
     float x;
-    return Pop(x) && Push(std::fabs(x));
+    return Pop(x) && Push(Assoluto(x));
 }
 
 bool CInterpreter::ExecDer(const u8*) {
@@ -269,46 +585,38 @@ bool CInterpreter::ExecLapint(const u8*) {
 }
 
 bool CInterpreter::ExecMin(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(r > l ? l : r);
+    return Binaria(Minimo);
 }
 bool CInterpreter::ExecMed(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push((r + l) / 2.0f);
+    return Binaria(Media);
 }
 bool CInterpreter::ExecMax(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l > r ? l : r);
+    return Binaria(Massimo);
 }
 bool CInterpreter::ExecHipass(const u8*) {
-    float x, t;
-    return Pop2(x, t) && Push(x > t ? x : 0.0f);
+    return Binaria(SopraSoglia);
 }
 bool CInterpreter::ExecLopass(const u8*) {
-    float x, t;
-    return Pop2(x, t) && Push(t > x ? x : 0.0f);
+    return Binaria(SottoSoglia);
 }
 bool CInterpreter::ExecBandpass(const u8*) {
     float x, low, high;
     if (!Pop(high) || !Pop(low) || !Pop(x)) return false;
-    return Push(x > low && high > x ? x : 0.0f);
+    return Push(Banda(x, low, high));
 }
 
 bool CInterpreter::ExecAnd(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(static_cast<float>(Bit32(l) & Bit32(r)));
+    return Binaria(BitE);
 }
 bool CInterpreter::ExecOr(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(static_cast<float>(Bit32(l) | Bit32(r)));
+    return Binaria(BitO);
 }
 bool CInterpreter::ExecXor(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(static_cast<float>(Bit32(l) ^ Bit32(r)));
+    return Binaria(BitXo);
 }
 bool CInterpreter::ExecNot(const u8*) {
     float x;
-    return Pop(x) && Push(static_cast<float>(~Bit32(x)));
+    return Pop(x) && Push(BitNon(x));
 }
 
 bool CInterpreter::ExecTime(const u8*) {
@@ -320,37 +628,30 @@ bool CInterpreter::ExecTime(const u8*) {
 }
 
 bool CInterpreter::ExecGT(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l > r ? 1.0f : 0.0f);
+    return Binaria(Maggiore);
 }
 bool CInterpreter::ExecGE(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l >= r ? 1.0f : 0.0f);
+    return Binaria(MaggioreUguale);
 }
 bool CInterpreter::ExecLT(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(r > l ? 1.0f : 0.0f);
+    return Binaria(Minore);
 }
 bool CInterpreter::ExecLE(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(r >= l ? 1.0f : 0.0f);
+    return Binaria(MinoreUguale);
 }
 bool CInterpreter::ExecEQ(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l == r ? 1.0f : 0.0f);
+    return Binaria(Uguale);
 }
 bool CInterpreter::ExecNE(const u8*) {
-    float l, r;
-    return Pop2(l, r) && Push(l == r ? 0.0f : 1.0f);
+    return Binaria(Diverso);
 }
 
 bool CInterpreter::ExecIF(const u8*) {
     float c, t, f;
     if (!Pop(f) || !Pop(t) || !Pop(c)) return false;
-    return Push(c == 0.0f ? f : t);
+    return Push(Se(c, t, f));
 }
 
 bool CInterpreter::ExecAtan2(const u8*) {
-    float x, y;
-    return Pop2(x, y) && Push(std::atan2(y, x));
+    return Binaria(Arcotangente2);
 }

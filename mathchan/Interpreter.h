@@ -30,6 +30,11 @@ class CInterpreter {
     // with 0, then the value on top, if any, is the result. Without slots
     // false and the result untouched.
     bool ExecFunctions(u16 pass, CPtrArrayMvqRelocbuf* slots, float& result);
+    // Samples 0 to n - 1 of a pass into out, a block at a time, with the
+    // values ExecFunctions gives, when the code runs on every sample without
+    // failing and uses no function with a state across samples; false, and
+    // nothing done, otherwise.
+    bool ExecFunctionsBlocco(u16 pass, CPtrArrayMvqRelocbuf* slots, u32 n, float* out);
     void SetDiffDelta(float seconds) { m_delta = seconds; }
     void SetNCampSlip(unsigned k) { m_slipNCamp = k; }
     void InitForGiroAllFunz(long firstPass);
@@ -90,6 +95,7 @@ class CInterpreter {
 
   private:
     bool Pop2(float& l, float& r);
+    bool Binaria(float (*f)(float, float));
     bool LoadSlot(const u8* ins);
     bool Unaria(double (*f)(double));
     // Gears between the lowest and highest of instance k, 0 to 9.

@@ -230,6 +230,13 @@ void CMvqGestMathChan::GiroCampioni(IMvqMathRun* run, int measure, u16 pass, int
     u32 held = 0;
     float* uscita = run->GetValori(measure, held);
     if (uscita == nullptr) return;
+    // A code of the current sample alone: laps and slip counts change
+    // nothing of its values.
+    if (m_interprete->ExecFunctionsBlocco(pass, slots, n, uscita)) {
+        if (n > 0) m_interprete->SetNCampSlip(n - 1);
+        for (size_t s = 0; s < nSlot; ++s) slots->GetElem(static_cast<u16>(s), 1)->pCursore += n;
+        return;
+    }
     int giro = 0;
     s64 fineGiro = static_cast<s64>(run->GetInizioGiro(0)) + run->GetDurataGiro(0);
     for (u32 k = 0; k < n; ++k) {

@@ -126,6 +126,49 @@ TEST(MvqValori, GainOffsetPassesAndNegation) {
     });
 }
 
+// Converted values take the gain and offset after the conversion, whichever
+// road they take: a measure of another sensor between them keeps its own.
+TEST(MvqValori, GainOffsetAfterConversion) {
+    sensors_test::InService(false, [](CSensori& s, CDBSensori&) {
+        std::vector<uint16_t> raw(300);
+        for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint16_t>((i * 37) % 1000);
+        struct Case {
+            uint16_t sensor;
+            float gain, offset;
+        };
+        const Case cases[] = {{7, 0.5f, -3}, {7, -1, 0}, {0, 2, 1}, {5, 3, 0.25f}, {12, 1, 0}};
+        for (const auto& c : cases) {
+            MvqRun r(600);
+            r.Measure("A", "", c.sensor, 2).Raw(raw);
+            r.Measure("B", "", 7, 2).Raw(raw);
+            r.measures[0].rec.fGuadagno = c.gain;
+            r.measures[0].rec.fOffset = c.offset;
+            r.measures[1].rec.fGuadagno = 4;
+            r.measures[1].rec.fOffset = 1;
+            r.Lap(3000);
+            r.Run(1);
+            Modello m(s, false);
+            Load(m.mvq, r);
+            const float gains[2][2] = {{c.gain, c.offset}, {4, 1}};
+            for (int i = 0; i < 2; ++i) {
+                m.mvq.CalcolaMisura(i, 0);
+                std::vector<short> grezzi(raw.begin(), raw.end());
+                std::vector<float> want(raw.size());
+                char udm[] = "";
+                s.ConversioneMisuraAnalisiNew(i == 0 ? c.sensor : 7, m.mvq.m_pDescMisure[i].fParametri, udm,
+                                              grezzi.data(), static_cast<unsigned>(grezzi.size()),
+                                              want.data());
+                for (float& x : want) x = x * gains[i][0] + gains[i][1];
+                const std::vector<float> got = Samples(m.mvq, i);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t k = 0; k < want.size(); ++k)
+                    ASSERT_EQ(std::memcmp(&got[k], &want[k], sizeof(float)), 0)
+                        << c.sensor << " " << i << " " << k << " " << got[k] << " " << want[k];
+            }
+        }
+    });
+}
+
 TEST(MvqValori, SpeedRamps) {
     mvq_test::Model m;
     struct Case {

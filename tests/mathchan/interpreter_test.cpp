@@ -114,4 +114,49 @@ TEST(Interpreter, StatefulFunctionsAcrossLapsAndPasses) {
     });
 }
 
+// Long series go a block of samples at a time: every sample of every block,
+// the last one short, has the value of its own sample.
+TEST(Interpreter, LongSeriesSampleBySample) {
+    struct Case {
+        std::string formula;
+        float (*value)(float a, float b);
+    };
+    const std::vector<Case> cases = {
+        {"a*b/100", [](float a, float b) { return a * b / 100.0f; }},
+        {"a/b-2", [](float a, float b) { return (b == 0.0f ? 0.0f : a / b) - 2.0f; }},
+        {"IF(GT(a,b),sqrt(a),b-a)",
+         [](float a, float b) {
+             return a > b ? static_cast<float>(std::sqrt(static_cast<double>(a))) : b - a;
+         }},
+        {"band_pass(a,b,10)+abs(b)",
+         [](float a, float b) { return (a > b && 10.0f > a ? a : 0.0f) + std::fabs(b); }},
+    };
+    const u32 n = 1000;
+    std::vector<float> a(n), b(n);
+    for (u32 k = 0; k < n; ++k) {
+        a[k] = static_cast<float>(k) * 0.37f - 50.0f;
+        b[k] = static_cast<float>(k % 7) - 3.0f;
+    }
+    WithManager([&](IUserUnitOfMeasureManager& units) {
+        for (const Case& c : cases) {
+            std::vector<float> want(n);
+            for (u32 k = 0; k < n; ++k) want[k] = c.value(a[k], b[k]);
+            const Evaluation e = Evaluate(units, c.formula, {a, b}, n);
+            EXPECT_EQ(1, e.result) << c.formula;
+            ExpectSame(want, e.out, c.formula);
+        }
+        // A function with a state across samples among them: the running sum
+        // goes on from block to block.
+        std::vector<float> want(n);
+        float sum = 0.0f;
+        for (u32 k = 0; k < n; ++k) {
+            want[k] = a[k] * 2.0f + sum;
+            sum = sum + b[k] * 0.1f;
+        }
+        const Evaluation e = Evaluate(units, "a*2+integ(b)", {a, b}, n);
+        EXPECT_EQ(1, e.result);
+        ExpectSame(want, e.out, "a*2+integ(b)");
+    });
+}
+
 }  // namespace
