@@ -505,7 +505,10 @@ static int Puntatori(CMvq& m) {
 
 // Sizes repaired, arrays again with their areas: 0, or the error. A stored
 // size the repair keeps fails above the cap; below it the areas hold no more
-// than the counts need or the file can hold (twice its bytes as floats).
+// than the counts need or the file can hold (twice its bytes as floats). The
+// repair sizes the areas from the sample counts: below the cap, physical
+// samples that do not fit the raw area, or a raw area larger than the file,
+// fail with error 5 before anything is allocated for them.
 static int Rialloca(CMvq& m, uint64_t size) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
@@ -513,6 +516,9 @@ static int Rialloca(CMvq& m, uint64_t size) {
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
+    uint64_t fisici = 0;
+    for (int i = 0; i < FisicheDi(h); ++i) fisici += m.m_pDescMisure[i].dwNumCampioni;
+    if (2 * fisici > h.dwDimRaw || h.dwDimRaw > size) return 5;
     return m.AllocProva(1, 1) ? 0 : 1;
 }
 
