@@ -298,6 +298,12 @@ int CMvq::ReadMovaqFile(const std::string& path, int readData, int checkBest, in
             case 600:
             case 700:
                 LetturaStruttureFisse(f.fd, &bad);
+                // The test record's own version chooses what the model holds:
+                // it must be the layout's.
+                if (m_descprova.wVersione != versione) {
+                    *error = 2;
+                    return 0;
+                }
                 break;
             default:
                 *error = 2;

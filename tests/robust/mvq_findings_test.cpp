@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -113,5 +114,29 @@ TEST(MvqFindings, SampleCountsBeyondTheFileAskForNoArea) {
         {"700, 2^26 samples", announcing(700, 1u << 26)},
         {"450, 10^8 samples", announcing(450, 100000000u)},
         {"500, 10^8 samples", announcing(500, 100000000u)},
+    });
+}
+
+// Versions 600 and 700 carry their version twice: in the first part header,
+// which chooses the layout, and in the test record after it, which chose what
+// the model allocated. A record of a version below 600 (its group checksum
+// right) left the run records without an array while the reader filled them.
+TEST(MvqFindings, TestRecordVersionOtherThanTheLayout) {
+    const auto record = [](uint16_t layout, uint16_t version) {
+        return [layout, version] {
+            MvqRun r = Small(layout);
+            const size_t at = 32 + offsetof(ST_DESCPROVA, wVersione);
+            const int32_t before = (layout & 0xFF) + (layout >> 8), after = (version & 0xFF) + (version >> 8);
+            r.Patch(at, {static_cast<uint8_t>(version & 0xFF), static_cast<uint8_t>(version >> 8)});
+            r.ChecksumDelta(0, after - before);
+            return r.Build();
+        };
+    };
+    ExpectAllowed({
+        {"600 layout, record version 2", record(600, 2)},
+        {"600 layout, record version 500", record(600, 500)},
+        {"700 layout, record version 451", record(700, 451)},
+        {"600 layout, record version 700", record(600, 700)},
+        {"700 layout, record version 600", record(700, 600)},
     });
 }
