@@ -4,7 +4,8 @@
 # then runs each target for a bounded time from seeds made by the fixture writer.
 #
 #   .ci/fuzz.sh [seconds-per-target]      default 60; or TELVANO_FUZZ_SECONDS
-#   TELVANO_FUZZ_TARGETS="fuzz_jvq"       run only these targets
+#   TELVANO_FUZZ_TARGETS="fuzz_jvq"       run only these targets (default: all eight; one
+#                                         that is not built fails the run)
 #   TELVANO_FUZZ_BUILD=/path              build folder (default build-fuzz)
 #   TELVANO_FUZZ_KNOWN="text"             look past results of a known, unfixed fault holding this text
 #
@@ -18,7 +19,7 @@ build=${TELVANO_FUZZ_BUILD:-$root/build-fuzz}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 secs=${1:-${TELVANO_FUZZ_SECONDS:-60}}
-targets=${TELVANO_FUZZ_TARGETS:-"fuzz_jvq fuzz_jvz fuzz_unit_profile"}
+targets=${TELVANO_FUZZ_TARGETS:-"fuzz_jvq fuzz_jvz fuzz_unit_profile fuzz_mvq fuzz_kzw fuzz_hzt fuzz_formula fuzz_settings"}
 jobs=${TELVANO_FUZZ_JOBS:-4}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVANO_FUZZ=ON \
@@ -27,8 +28,22 @@ seeder=""
 if [ -d "$build/tests/fuzz/CMakeFiles/fuzz_make_seeds.dir" ]; then
     seeder=fuzz_make_seeds  # present once the fixture writer is
 fi
-# shellcheck disable=SC2086
-cmake --build "$build" --target $targets $seeder -j"$jobs"
+if [ -n "$seeder" ]; then
+    cmake --build "$build" --target "$seeder" -j"$jobs"
+fi
+# Each target on its own, so that one missing from the build (or not building)
+# fails the run by name while the others still run.
+status=0
+built=()
+for t in $targets; do
+    if cmake --build "$build" --target "$t" -j"$jobs" >"$build/fuzz-build-$t.log" 2>&1 && [ -x "$build/tests/fuzz/$t" ]; then
+        built+=("$t")
+    else
+        echo "FAIL: $t is not built: no such target, or it does not build (log: $build/fuzz-build-$t.log)"
+        tail -20 "$build/fuzz-build-$t.log"
+        status=1
+    fi
+done
 
 fuzzdir=$build/tests/fuzz
 scratch=$(mktemp -d "$build/fuzz-tmp.XXXXXX")
@@ -44,8 +59,7 @@ if [ -n "$seeder" ]; then
     "$fuzzdir/fuzz_make_seeds" "$seeds"
 fi
 
-status=0
-for t in $targets; do
+for t in "${built[@]}"; do
     committed=$root/tests/fuzz/corpus/$t
     findings=$build/fuzz-findings/$t
     work=$build/fuzz-corpus/$t
@@ -63,7 +77,15 @@ for t in $targets; do
     fi
 
     dict=()
-    case $t in fuzz_jvq | fuzz_jvz) dict=(-dict="$root/tests/fuzz/jvq.dict") ;; esac
+    case $t in
+        fuzz_jvq | fuzz_jvz) dict=(-dict="$root/tests/fuzz/jvq.dict") ;;
+        fuzz_mvq) dict=(-dict="$root/tests/fuzz/mvq.dict") ;;
+        fuzz_kzw) dict=(-dict="$root/tests/fuzz/kzw.dict") ;;
+        fuzz_hzt) dict=(-dict="$root/tests/fuzz/hzt.dict") ;;
+        fuzz_settings) dict=(-dict="$root/tests/fuzz/settings.dict") ;;
+        # The input fills a 256-byte field; longer ones are passed over.
+        fuzz_formula) dict=(-dict="$root/tests/fuzz/formula.dict" -max_len=256) ;;
+    esac
     echo "== $t: fuzzing for ${secs}s"
     if ! "$fuzzdir/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "${dict[@]}" \
         -artifact_prefix="$findings/" "$work" "$seeds/$t" >"$build/fuzz-$t.log" 2>&1; then

@@ -546,9 +546,9 @@ static int Puntatori(CMvq& m) {
 // the structure only, which never touches samples): 0, or the error. A
 // stored size the repair keeps fails above the cap; below it the areas hold
 // no more than the counts need or the file can hold (twice its bytes as
-// floats). From version 500 on the raw area follows the sample counts: below
-// the cap, physical measures announcing more samples than the file has bytes
-// for fail (error 5).
+// floats). The repair sizes the areas from the sample counts: below the cap,
+// physical samples that do not fit the raw area, or a raw area larger than
+// the file, fail with error 5 before anything is allocated for them.
 static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     ST_DESCPROVA& h = m.m_descprova;
     if ((h.wVersione >= 500 && h.dwDimRaw > MVQ_MAX_AREA) || h.dwDimFloat > MVQ_MAX_AREA) return 1;
@@ -556,11 +556,9 @@ static int Rialloca(CMvq& m, uint64_t size, bool raw, bool floats) {
     h.dwDimFloat = static_cast<uint32_t>(std::min<uint64_t>(h.dwDimFloat, 2 * size));
     m.VerificaDescProva();
     if (ControllaAree(h)) return 1;
-    if (h.wVersione >= 500) {
-        uint64_t fis = 0;
-        for (int i = 0; i < FisicheDi(h); ++i) fis += m.m_pDescMisure[i].dwNumCampioni;
-        if (2 * fis > size) return 5;
-    }
+    uint64_t fisici = 0;
+    for (int i = 0; i < FisicheDi(h); ++i) fisici += m.m_pDescMisure[i].dwNumCampioni;
+    if (2 * fisici > h.dwDimRaw || h.dwDimRaw > size) return 5;
     return m.AllocProva(raw ? 1 : 0, floats ? 1 : 0) ? 0 : 1;
 }
 

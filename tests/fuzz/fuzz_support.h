@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Telvano.h"
 #include "api_walk.h"
 
 namespace fuzz {
@@ -73,6 +74,19 @@ inline ApiWalkLimits WalkLimits() {
     ApiWalkLimits l;
     l.maxGpsGridBuilt = 1000000;
     return l;
+}
+
+// open_file on the path, the walk over the handle it gives and its close; a
+// result the interface does not allow becomes a violation.
+inline void OpenWalkClose(const std::string& path, std::vector<std::string>& violations) {
+    const int h = open_file(path.c_str());
+    if (h > 0) {
+        ApiWalkResult r = WalkHandle(h, WalkLimits());
+        CloseAndCheck(h, r);
+        violations.insert(violations.end(), r.violations.begin(), r.violations.end());
+    } else if (h != 0) {
+        violations.push_back("open_file gives " + std::to_string(h));
+    }
 }
 
 }  // namespace fuzz

@@ -1,14 +1,16 @@
 // Writes seed inputs for the fuzz targets into <folder>/<target>/: small tagged
 // sessions made with the fixture writer (each showing a few kinds of tags and
 // records), their compressed forms, unit profile documents, GPS companion
-// files and settings files.
+// files, settings files, legacy run files of every version and formula texts.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "companion_run.h"
+#include "legacy_writer.h"
 #include "robust_sessions.h"
 #include "session_writer.h"
 
@@ -135,6 +137,153 @@ bool SettingsSeeds(const std::string& folder) {
     return ok;
 }
 
+std::vector<uint16_t> Ramp(uint16_t from, uint16_t step, size_t n) {
+    std::vector<uint16_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint16_t>(from + step * i);
+    return v;
+}
+
+uint16_t ImageValue(int channel, unsigned round) {
+    return static_cast<uint16_t>(100 * channel + round % 200);
+}
+
+// Two measures at 10 Hz and three laps; floats below version 400, raw
+// samples from it.
+MvqRun Plain(uint16_t version) {
+    MvqRun r(version);
+    r.Names("Kart", "Ring", "Racer", "Test").Championship("Cup", 9);
+    const size_t n = 60;
+    r.Measure("Speed", "km/h", 1, 2).Category(3);
+    r.Measure("RPM", "rpm", 0, 2);
+    MvqMeasure& speed = r.measures[0];
+    MvqMeasure& rpm = r.measures[1];
+    if (version < 400) {
+        std::vector<float> a(n), b(n);
+        for (size_t i = 0; i < n; ++i) {
+            a[i] = 20.0f + i;
+            b[i] = 4000.0f + 50.0f * i;
+        }
+        speed.Floats(a);
+        rpm.Floats(b);
+        r.header.nDistcode = 1;  // the sensor code of the speed measure here
+    } else {
+        speed.Raw(Ramp(200, 3, n));
+        rpm.Raw(Ramp(4000, 50, n));
+        r.header.nDistcode = 0;
+    }
+    for (int l = 0; l < 3; ++l) r.Lap(2000, 1, 1);
+    if (version >= 600) r.Run(1);
+    return r;
+}
+
+// Version 500: the measures come from a logger memory image with synchronised
+// segments, a wrong checksum, a skipped record, lap records and markers.
+MvqRun Image500(int structureSet, uint32_t loggerType, uint8_t memoryKind, uint32_t firmware) {
+    MemoryImage img(structureSet);
+    img.FirmwareWord(MemoryImage::FirmwareWordOf(firmware)).LoggerIdent(loggerType, 77, 0x0205);
+    img.Enable(0).Enable(1).Enable(2).Drop(2).ChannelText(0, "Speed", "km/h").ChannelText(1, "Water", "C");
+    std::vector<uint8_t> seq = {0, 1, 0, 1};
+    if (structureSet == 7) {
+        img.Enable(32).Enable(33).ChannelText(32, "Oil", "bar").ChannelText(33, "Fuel", "bar");
+        seq = {0, 32, 1, 33, 24, 255};
+    }
+    img.Sequence(seq).Rounds(20, ImageValue).Sync().Rounds(10, ImageValue).Checksum();
+    img.Rounds(10, ImageValue).Checksum(true).Skipped(1, 2, 3).LapMarker(1);
+    img.Rounds(10, ImageValue).LapRecord(1, 1, 5000).Rounds(10, ImageValue).LapRecord(14, 0x2001, 7000);
+    img.Rounds(5, ImageValue).Erased(3).Rounds(5, ImageValue).End();
+    MvqRun r(500);
+    r.Names("Bike", "Track", "Rider", "Session");
+    r.header.bTipoMemoria = memoryKind;
+    r.header2.dwTipoLogger = loggerType;
+    r.Image(img);
+    r.Lap(5000);
+    r.Lap(7000);
+    return r;
+}
+
+// Version 550: two sample blocks at 64 KiB boundaries and what follows them.
+MvqRun Blocks550() {
+    MvqRun r(550);
+    r.Measure("Speed", "km/h", 1, 2).Category(3).Raw(Ramp(100, 2, 50));
+    r.Measure("RPM", "rpm", 0, 2).Raw(Ramp(3000, 20, 50));
+    r.Lap(2500);
+    r.Lap(2500);
+    r.tail = Bytes(64, 0x5A);
+    return r;
+}
+
+// A drag logger: the measures its names give functions to, two runs whose
+// records carry the drag values, and laps of both runs.
+MvqRun Drag(uint32_t logger, uint16_t version = 600) {
+    MvqRun r(version);
+    r.Names("Dragster", "Strip", "Driver", "Pass")
+        .Championship("Nationals", 41)
+        .Logger(logger, 9000 + logger);
+    r.header2.dwTipoLogger = logger;
+    const char* const names[] = {"RPM", "EGT", "SHAFT", "CHT", "Speed", "Linear"};
+    for (int i = 0; i < 6; ++i) r.Measure(names[i], "", static_cast<uint16_t>(i), 5).Raw(Ramp(1000, 7, 400));
+    for (uint16_t run = 1; run <= 2; ++run) {
+        r.Lap(1500, 1, run);
+        r.Lap(2500, 2, run);
+        ST_RUNINFO& info = r.Run(run);
+        uint8_t* b = reinterpret_cast<uint8_t*>(&info);
+        const auto put32 = [&](size_t at, uint32_t v) { std::memcpy(b + at, &v, 4); };
+        const auto putF = [&](size_t at, float v) { std::memcpy(b + at, &v, 4); };
+        std::memcpy(b + 64, "Final pass", 10);
+        std::memcpy(b + 104, "Good launch", 11);
+        b[506] = static_cast<uint8_t>(run);      // event
+        b[551] = static_cast<uint8_t>(run - 1);  // lane
+        b[606] = 1;                              // weather
+        b[2] = 11;                               // drive gear teeth
+        b[6] = 43;                               // driven gear teeth
+        putF(10, 2.1f);
+        put32(507, 4500);     // dial-in, ms
+        put32(1297, 4321);    // reaction, 1/10000 s
+        put32(515, 1100);     // 60'
+        putF(565, 8200.0f);   // maximum rpm
+        putF(1265, 7600.0f);  // shift rpm
+        putF(1257, 4400.0f);  // predicted elapsed time, ms
+    }
+    return r;
+}
+
+// Formula measures over the physical ones: one of the current format, one
+// of an earlier one, a built-in one and one whose formula names another.
+MvqRun Formulas(uint32_t logger) {
+    MvqRun r = Plain(600);
+    r.Logger(logger, 1234);
+    r.header2.dwTipoLogger = logger;
+    const auto formula = [](MvqMeasure& m, const char* text) {
+        std::memset(m.rec.szFormula, 0, sizeof m.rec.szFormula);
+        std::strncpy(m.rec.szFormula, text, sizeof m.rec.szFormula);
+    };
+    formula(r.Math("Twice", "rpm", 2, 60), "RPM * 2");
+    formula(r.Math("Ratio", "", 2, 60), "max(RPM / (Speed + 1), 0) ^ 0.5");
+    formula(r.Math("Old", "", 2, 60, false), "sqrt(abs(Twice - RPM))");
+    MvqMeasure& b = r.Math("Builtin", "", 2, 60);
+    formula(b, "IF(GT(Speed,30),Speed*KM2MI,0)");
+    b.rec.dwPredefinita = 2;
+    return r;
+}
+
+const char* const kFormulaSeeds[][2] = {
+    {"sum", "Speed + RPM / 100"},
+    {"scaled", "(Water - 273.15) * 1.8 + 32"},
+    {"functions", "sqrt(abs(Speed)) + sin(RPM * DEG2RAD) - ln(Water + 1)"},
+    {"two_arguments", "max(Speed, min(RPM, 9000)) ^ 2"},
+    {"conditions", "IF(GE(RPM,8000),1,IF(LT(Speed,10),-1,0))"},
+    {"filters", "low_pass(Speed,5) - high_pass(RPM,1) + band_pass(Water,1,3)"},
+    {"gear", "gear(RPM,Speed,1,6)"},
+    {"slip", "slip(RPM,Speed) * 100"},
+    {"derivative", "deriv(Speed * KMH2MS) / ACCGRAV"},
+    {"integral", "integ(Speed) + lap_integ(Speed)"},
+    {"time", "time() * 1000"},
+    {"bits", "bit_and(RPM,255) + bit_or(Speed,1) + bit_xor(Water,3)"},
+    {"other_math", "Twice / 2 - Gear Box"},
+    {"angles", "atan2(Speed,RPM) + asin(0.5) + acos(0.5) + atan(1)"},
+    {"bike", "bike_angle(Speed,Water) + bike_acclat(Speed,Water) + bike_cornrad(Speed,Water)"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +349,35 @@ int main(int argc, char** argv) {
     ok &= KzwSeeds(root + "/fuzz_kzw");
     ok &= HztSeeds(root + "/fuzz_hzt");
     ok &= SettingsSeeds(root + "/fuzz_settings");
+
+    // Legacy run files of every version.
+    const std::string mvq = root + "/fuzz_mvq";
+    for (uint16_t v : {100, 200, 320, 400, 450, 451, 550, 600, 700})
+        ok &= Save(mvq, "v" + std::to_string(v) + ".mvq", (v == 550 ? Blocks550() : Plain(v)).Build());
+    ok &= Save(mvq, "v500_image.mvq", Image500(3, 12, 3, 0x020000).Build());
+    ok &= Save(mvq, "v500_image_old_firmware.mvq", Image500(3, 12, 4, 0x010200).Build());
+    ok &= Save(mvq, "v500_image_extension_channels.mvq", Image500(7, 37, 7, 0x020100).Build());
+    ok &= Save(mvq, "v500_image_set10.mvq", Image500(10, 24, 10, 0x020000).Build());
+    ok &= Save(mvq, "v600_sample_run.mvq", SampleRun().Build());
+    for (uint32_t logger : {18u, 48u, 59u, 60u, 70u, 317u, 318u, 431u, 20001u})
+        ok &= Save(mvq, "v600_drag_logger_" + std::to_string(logger) + ".mvq", Drag(logger).Build());
+    for (uint32_t logger : {0u, 48u})
+        ok &= Save(mvq, "v600_formulas_logger_" + std::to_string(logger) + ".mvq", Formulas(logger).Build());
+    MvqRun runs = Drag(48, 700);
+    runs.Run(3);
+    runs.Lap(3000, 1, 3);
+    runs.Lap(0, 10, 3, 0, false);
+    runs.Extra(Bytes(64, 0x11)).Extra(Bytes(10, 0x22));
+    ok &= Save(mvq, "v700_runs_extras.mvq", runs.Build());
+
+    // Formula texts for the formula measure of the target's fixed run file.
+    for (const auto& f : kFormulaSeeds)
+        ok &= Save(root + "/fuzz_formula", std::string(f[0]) + ".txt", Bytes(f[1], f[1] + std::strlen(f[1])));
+    // The whole field, without a terminator.
+    std::string full = "1";
+    while (full.size() < sizeof(ST_DESCMISURE::szFormula)) full += "+Speed*2";
+    full.resize(sizeof(ST_DESCMISURE::szFormula));
+    ok &= Save(root + "/fuzz_formula", "whole_field.txt", Bytes(full.begin(), full.end()));
     if (!ok) std::fprintf(stderr, "%s: cannot write the seeds under %s\n", argv[0], root.c_str());
     return ok ? 0 : 1;
 }
