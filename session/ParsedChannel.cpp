@@ -36,6 +36,24 @@ constexpr u64 kBlocco = 8192;
 // Store bytes read at a time, at least.
 constexpr u64 kFinestra = 256 * 1024;
 
+// Two microsecond times in seconds, each rounded as static_cast<double> of
+// the u64 times 1e-6: the high and low 32 bits become exact doubles through
+// the exponent, and their sum is rounded once.
+inline __m128d Secondi(__m128i x) {
+    const __m128i basso = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi64x(0xFFFFFFFFll)),
+                                       _mm_set1_epi64x(0x4330000000000000ll));  // 2^52 + low
+    const __m128i alto =
+        _mm_or_si128(_mm_srli_epi64(x, 32), _mm_set1_epi64x(0x4530000000000000ll));  // 2^84 + high * 2^32
+    const __m128d somma =
+        _mm_add_pd(_mm_sub_pd(_mm_castsi128_pd(alto), _mm_set1_pd(0x1.00000001p84)), _mm_castsi128_pd(basso));
+    return _mm_mul_pd(somma, _mm_set1_pd(1e-6));
+}
+
+// Two float values as doubles.
+inline __m128d Doppi(const float* v) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+}
+
 }  // namespace
 
 CParsedChannel::CParsedChannel(const std::string& name, const std::string& basePath, s32 id, bool filter)
@@ -385,16 +403,38 @@ bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values)
     return Percorri(first, n, [=](u64 pos, u64 m, const Blocco& b) {
         double* t = times + pos;
         double* v = values + pos;
+        u64 j = 0;
         if (b.record) {
-            for (u64 j = 0; j < m; ++j) {
-                t[j] = static_cast<double>(b.record[j].tempo + sposta) * 1e-6;
-                v[j] = static_cast<double>(b.record[j].valore);
+            const Rec* r = b.record;
+            for (; j + 2 <= m; j += 2) {
+                u64 t0, t1;
+                float v2[2];
+                std::memcpy(&t0, &r[j].tempo, sizeof t0);
+                std::memcpy(&t1, &r[j + 1].tempo, sizeof t1);
+                std::memcpy(&v2[0], &r[j].valore, sizeof(float));
+                std::memcpy(&v2[1], &r[j + 1].valore, sizeof(float));
+                const __m128i x =
+                    _mm_add_epi64(_mm_set_epi64x(static_cast<long long>(t1), static_cast<long long>(t0)),
+                                  _mm_set1_epi64x(static_cast<long long>(sposta)));
+                _mm_storeu_pd(t + j, Secondi(x));
+                _mm_storeu_pd(v + j, Doppi(v2));
+            }
+            for (; j < m; ++j) {
+                t[j] = static_cast<double>(r[j].tempo + sposta) * 1e-6;
+                v[j] = static_cast<double>(r[j].valore);
             }
             return;
         }
-        u64 tempo = b.t0 + sposta;
-        for (u64 j = 0; j < m; ++j, tempo += b.dt) {
-            t[j] = static_cast<double>(tempo) * 1e-6;
+        const u64 inizio = b.t0 + sposta;
+        __m128i x = _mm_set_epi64x(static_cast<long long>(inizio + b.dt), static_cast<long long>(inizio));
+        const __m128i passo = _mm_set1_epi64x(static_cast<long long>(2 * b.dt));
+        for (; j + 2 <= m; j += 2) {
+            _mm_storeu_pd(t + j, Secondi(x));
+            _mm_storeu_pd(v + j, Doppi(b.valori + j));
+            x = _mm_add_epi64(x, passo);
+        }
+        for (; j < m; ++j) {
+            t[j] = static_cast<double>(inizio + j * b.dt) * 1e-6;
             v[j] = static_cast<double>(b.valori[j]);
         }
     });
