@@ -440,18 +440,67 @@ bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values)
     });
 }
 
+u64 CParsedChannel::TempoRegolare(size_t s, u64 i) const {
+    const Tratto& t = m_tratti[s];
+    const u64 da = i - t.primo;
+    const auto sInizio = m_salti.begin() + static_cast<std::ptrdiff_t>(t.salti);
+    const auto sFine = s + 1 == m_tratti.size()
+                           ? m_salti.end()
+                           : m_salti.begin() + static_cast<std::ptrdiff_t>(m_tratti[s + 1].salti);
+    u64 scarto = 0;
+    const auto sj = std::upper_bound(sInizio, sFine, da, [](u64 x, const Salto& j) { return x < j.da; });
+    if (sj != sInizio) scarto = static_cast<u64>(static_cast<s64>(std::prev(sj)->scarto));
+    return t.t0 + da * t.dt + scarto + m_spostamento;
+}
+
+// The stretches' first times are known without reading the store, and so
+// is every time of a regular stretch: only a stretch of whole records is
+// read, one record per step.
 bool CParsedChannel::PrimoDa(u64 t, u64 n, u64& pos) {
-    u64 lo = 0, hi = n;
+    if (n == 0) {
+        pos = 0;
+        return true;
+    }
+    if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
+        return false;
+    if (n > Caricati()) return false;
+    auto inizio = [this](size_t s) {
+        const Tratto& x = m_tratti[s];
+        return x.regolare() ? TempoRegolare(s, x.primo) : x.t0 + m_spostamento;
+    };
+    size_t lo = 0, hi = m_tratti.size();
     while (lo < hi) {
-        const u64 mid = lo + (hi - lo) / 2;
-        Rec r;
-        if (!Leggi(mid, 1, &r)) return false;
-        if (r.tempo < t)
+        const size_t mid = lo + (hi - lo) / 2;
+        if (inizio(mid) < t)
             lo = mid + 1;
         else
             hi = mid;
     }
-    pos = lo;
+    if (lo == 0 || m_tratti[lo - 1].primo >= n) {
+        pos = lo == 0 ? 0 : std::min(m_tratti[lo - 1].primo, n);
+        return true;
+    }
+    // Every time before stretch s is below t, every one from the next on not.
+    const size_t s = lo - 1;
+    const bool regolare = m_tratti[s].regolare();
+    u64 a = m_tratti[s].primo + 1;
+    u64 b = std::min(s + 1 < m_tratti.size() ? m_tratti[s + 1].primo : m_nTratti, n);
+    while (a < b) {
+        const u64 mid = a + (b - a) / 2;
+        u64 tempo;
+        if (regolare) {
+            tempo = TempoRegolare(s, mid);
+        } else {
+            Rec r;
+            if (!Leggi(mid, 1, &r)) return false;
+            tempo = r.tempo;
+        }
+        if (tempo < t)
+            a = mid + 1;
+        else
+            b = mid;
+    }
+    pos = a;
     return true;
 }
 
