@@ -426,7 +426,20 @@ bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values)
             return;
         }
         const u64 inizio = b.t0 + sposta;
-        __m128i x = _mm_set_epi64x(static_cast<long long>(inizio + b.dt), static_cast<long long>(inizio));
+        const u64 kEsatti = u64(1) << 53;  // below it every integer is a double
+        if (m > 1 && inizio < kEsatti && b.dt <= (kEsatti - 1 - inizio) / (m - 1)) {
+            // Every time of the block is an exact double, and so are the sums.
+            __m128d d = _mm_set_pd(static_cast<double>(inizio + b.dt), static_cast<double>(inizio));
+            const __m128d passo = _mm_set1_pd(static_cast<double>(2 * b.dt));
+            const __m128d micro = _mm_set1_pd(1e-6);
+            for (; j + 2 <= m; j += 2) {
+                _mm_storeu_pd(t + j, _mm_mul_pd(d, micro));
+                _mm_storeu_pd(v + j, Doppi(b.valori + j));
+                d = _mm_add_pd(d, passo);
+            }
+        }
+        __m128i x = _mm_set_epi64x(static_cast<long long>(inizio + (j + 1) * b.dt),
+                                   static_cast<long long>(inizio + j * b.dt));
         const __m128i passo = _mm_set1_epi64x(static_cast<long long>(2 * b.dt));
         for (; j + 2 <= m; j += 2) {
             _mm_storeu_pd(t + j, Secondi(x));

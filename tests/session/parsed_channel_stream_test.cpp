@@ -491,9 +491,19 @@ TEST(ParsedChannelStream, CopiedTimesRoundLikeSingleConversionsAtEveryMagnitude)
     };
     const u64 k53 = u64(1) << 53, k63 = u64(1) << 63;
     const std::vector<Case> cases = {
-        {0, 1},          {0xFFFFFFF0ull, 1}, {(u64(1) << 52) - 20, 1}, {k53 - 21, 1},   {k53 - 40, 3},
-        {k53 + 1, 2},    {k63 - 41, 1},      {k63 + 1000, 2},          {k63 - 7, 1023}, {~u64(0) - 400, 1},
+        {0, 1},
+        {0xFFFFFFF0ull, 1},
+        {(u64(1) << 52) - 20, 1},
+        {k53 - 37, 1},
+        {k53 - 21, 1},
+        {k53 - 40, 3},
+        {k53 + 1, 2},
+        {k63 - 41, 1},
+        {k63 + 1000, 2},
+        {k63 - 7, 1023},
+        {~u64(0) - 400, 1},
         {123456789, 10},
+        {k53 - 1 - 36 * 1000, 1000},
     };
     for (const Case& c : cases) {
         ScratchDir d;
@@ -541,7 +551,7 @@ TEST(ParsedChannelStream, RangesAtStretchEdgesMatchADirectCount) {
         const std::vector<SVqValoreBase<float>> r = Records(ch);
         ASSERT_EQ(r.size(), 9000u + 40 + 1200 + 1 + 8192);
         std::vector<u64> tempi;
-        for (const auto& x : r) tempi.push_back(x.tempo);
+        for (const auto& x : r) tempi.push_back(static_cast<u64>(x.tempo));
         // Times on each side of every place where the spacing changes, and
         // of every multiple of the longest stretch.
         std::vector<u64> ends = {0, tempi.front(), tempi.back(), tempi.back() + 1, ~u64(0)};
