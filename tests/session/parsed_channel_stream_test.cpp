@@ -513,7 +513,7 @@ TEST(ParsedChannelStream, CopiedTimesRoundLikeSingleConversionsAtEveryMagnitude)
         u64 t = c.t0;
         ch.AddValori(t, c.dt, 37, v.data());  // an even stretch, odd length
         t += 37 * c.dt + 5;
-        ch.AddValori(t, c.dt, 36, v.data());  // goes on after a jump
+        ASSERT_EQ(ch.AddValoreOgni(t, c.dt, 36, v.data()), CParsedChannel::kStored);  // goes on after a jump
         t += 36 * c.dt;
         for (u64 k = 0; k < 33; ++k, t += 1 + k % 3)  // uneven records
             ASSERT_EQ(ch.AddValore(t, static_cast<float>(k)), CParsedChannel::kStored);
@@ -538,10 +538,9 @@ TEST(ParsedChannelStream, RangesAtStretchEdgesMatchADirectCount) {
     ch.AddValori(t, 100, 9000, v.data());  // more than one stretch holds
     t += 9000 * 100;
     for (u64 k = 0; k < 40; ++k, t += 3 + k % 5) ch.AddValore(t, 1.f);
-    ch.AddValori(t, 250, 600, v.data());
-    t += 600 * 250 + 77;  // a jump
-    ch.AddValori(t, 250, 600, v.data());
-    t += 600 * 250;
+    // Blocks on one step from starts off it: jumps inside one stretch.
+    for (u64 k = 0; k < 6; ++k, t += 100 * 250 + 77 * (k % 2))
+        ASSERT_EQ(ch.AddValoreOgni(t, 250, 100, v.data() + k), CParsedChannel::kStored);
     ch.AddValore(t, 2.f);
     t += 1;
     ch.AddValori(t, 10, 8192, v.data());
@@ -549,7 +548,7 @@ TEST(ParsedChannelStream, RangesAtStretchEdgesMatchADirectCount) {
 
     for (int pass = 0; pass < 2; ++pass) {
         const std::vector<SVqValoreBase<float>> r = Records(ch);
-        ASSERT_EQ(r.size(), 9000u + 40 + 1200 + 1 + 8192);
+        ASSERT_EQ(r.size(), 9000u + 40 + 600 + 1 + 8192);
         std::vector<u64> tempi;
         for (const auto& x : r) tempi.push_back(static_cast<u64>(x.tempo));
         // Times on each side of every place where the spacing changes, and
