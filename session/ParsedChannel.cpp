@@ -36,6 +36,24 @@ constexpr u64 kBlocco = 8192;
 // Store bytes read at a time, at least.
 constexpr u64 kFinestra = 256 * 1024;
 
+// Two microsecond times in seconds, each rounded as static_cast<double> of
+// the u64 times 1e-6: the high and low 32 bits become exact doubles through
+// the exponent, and their sum is rounded once.
+inline __m128d Secondi(__m128i x) {
+    const __m128i basso = _mm_or_si128(_mm_and_si128(x, _mm_set1_epi64x(0xFFFFFFFFll)),
+                                       _mm_set1_epi64x(0x4330000000000000ll));  // 2^52 + low
+    const __m128i alto =
+        _mm_or_si128(_mm_srli_epi64(x, 32), _mm_set1_epi64x(0x4530000000000000ll));  // 2^84 + high * 2^32
+    const __m128d somma =
+        _mm_add_pd(_mm_sub_pd(_mm_castsi128_pd(alto), _mm_set1_pd(0x1.00000001p84)), _mm_castsi128_pd(basso));
+    return _mm_mul_pd(somma, _mm_set1_pd(1e-6));
+}
+
+// Two float values as doubles.
+inline __m128d Doppi(const float* v) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+}
+
 }  // namespace
 
 CParsedChannel::CParsedChannel(const std::string& name, const std::string& basePath, s32 id, bool filter)
@@ -385,33 +403,117 @@ bool CParsedChannel::CopiaDoppi(u64 first, u64 n, double* times, double* values)
     return Percorri(first, n, [=](u64 pos, u64 m, const Blocco& b) {
         double* t = times + pos;
         double* v = values + pos;
+        u64 j = 0;
         if (b.record) {
-            for (u64 j = 0; j < m; ++j) {
-                t[j] = static_cast<double>(b.record[j].tempo + sposta) * 1e-6;
-                v[j] = static_cast<double>(b.record[j].valore);
+            const Rec* r = b.record;
+            for (; j + 2 <= m; j += 2) {
+                u64 t0, t1;
+                float v2[2];
+                std::memcpy(&t0, &r[j].tempo, sizeof t0);
+                std::memcpy(&t1, &r[j + 1].tempo, sizeof t1);
+                std::memcpy(&v2[0], &r[j].valore, sizeof(float));
+                std::memcpy(&v2[1], &r[j + 1].valore, sizeof(float));
+                const __m128i x =
+                    _mm_add_epi64(_mm_set_epi64x(static_cast<long long>(t1), static_cast<long long>(t0)),
+                                  _mm_set1_epi64x(static_cast<long long>(sposta)));
+                _mm_storeu_pd(t + j, Secondi(x));
+                _mm_storeu_pd(v + j, Doppi(v2));
+            }
+            for (; j < m; ++j) {
+                t[j] = static_cast<double>(r[j].tempo + sposta) * 1e-6;
+                v[j] = static_cast<double>(r[j].valore);
             }
             return;
         }
-        u64 tempo = b.t0 + sposta;
-        for (u64 j = 0; j < m; ++j, tempo += b.dt) {
-            t[j] = static_cast<double>(tempo) * 1e-6;
+        const u64 inizio = b.t0 + sposta;
+        const u64 kEsatti = u64(1) << 53;  // below it every integer is a double
+        if (m > 1 && inizio < kEsatti && b.dt <= (kEsatti - 1 - inizio) / (m - 1)) {
+            // Every time of the block is an exact double, and so are the sums.
+            __m128d d = _mm_set_pd(static_cast<double>(inizio + b.dt), static_cast<double>(inizio));
+            const __m128d passo = _mm_set1_pd(static_cast<double>(2 * b.dt));
+            const __m128d micro = _mm_set1_pd(1e-6);
+            for (; j + 2 <= m; j += 2) {
+                _mm_storeu_pd(t + j, _mm_mul_pd(d, micro));
+                _mm_storeu_pd(v + j, Doppi(b.valori + j));
+                d = _mm_add_pd(d, passo);
+            }
+        }
+        __m128i x = _mm_set_epi64x(static_cast<long long>(inizio + (j + 1) * b.dt),
+                                   static_cast<long long>(inizio + j * b.dt));
+        const __m128i passo = _mm_set1_epi64x(static_cast<long long>(2 * b.dt));
+        for (; j + 2 <= m; j += 2) {
+            _mm_storeu_pd(t + j, Secondi(x));
+            _mm_storeu_pd(v + j, Doppi(b.valori + j));
+            x = _mm_add_epi64(x, passo);
+        }
+        for (; j < m; ++j) {
+            t[j] = static_cast<double>(inizio + j * b.dt) * 1e-6;
             v[j] = static_cast<double>(b.valori[j]);
         }
     });
 }
 
+u64 CParsedChannel::TempoRegolare(size_t s, u64 i) const {
+    const Tratto& t = m_tratti[s];
+    const u64 da = i - t.primo;
+    const auto sInizio = m_salti.begin() + static_cast<std::ptrdiff_t>(t.salti);
+    const auto sFine = s + 1 == m_tratti.size()
+                           ? m_salti.end()
+                           : m_salti.begin() + static_cast<std::ptrdiff_t>(m_tratti[s + 1].salti);
+    u64 scarto = 0;
+    const auto sj = std::upper_bound(sInizio, sFine, da, [](u64 x, const Salto& j) { return x < j.da; });
+    if (sj != sInizio) scarto = static_cast<u64>(static_cast<s64>(std::prev(sj)->scarto));
+    return t.t0 + da * t.dt + scarto + m_spostamento;
+}
+
+// The stretches' first times are known without reading the store, and so
+// is every time of a regular stretch: only a stretch of whole records is
+// read, one record per step.
 bool CParsedChannel::PrimoDa(u64 t, u64 n, u64& pos) {
-    u64 lo = 0, hi = n;
+    if (n == 0) {
+        pos = 0;
+        return true;
+    }
+    if (m_stato != MemoryMappedArray::eModeStreamRead && m_stato != MemoryMappedArray::eModeStreamReadWrite)
+        return false;
+    if (n > Caricati()) return false;
+    auto inizio = [this](size_t s) {
+        const Tratto& x = m_tratti[s];
+        return x.regolare() ? TempoRegolare(s, x.primo) : x.t0 + m_spostamento;
+    };
+    size_t lo = 0, hi = m_tratti.size();
     while (lo < hi) {
-        const u64 mid = lo + (hi - lo) / 2;
-        Rec r;
-        if (!Leggi(mid, 1, &r)) return false;
-        if (r.tempo < t)
+        const size_t mid = lo + (hi - lo) / 2;
+        if (inizio(mid) < t)
             lo = mid + 1;
         else
             hi = mid;
     }
-    pos = lo;
+    if (lo == 0 || m_tratti[lo - 1].primo >= n) {
+        pos = lo == 0 ? 0 : std::min(m_tratti[lo - 1].primo, n);
+        return true;
+    }
+    // Every time before stretch s is below t, every one from the next on not.
+    const size_t s = lo - 1;
+    const bool regolare = m_tratti[s].regolare();
+    u64 a = m_tratti[s].primo + 1;
+    u64 b = std::min(s + 1 < m_tratti.size() ? m_tratti[s + 1].primo : m_nTratti, n);
+    while (a < b) {
+        const u64 mid = a + (b - a) / 2;
+        u64 tempo;
+        if (regolare) {
+            tempo = TempoRegolare(s, mid);
+        } else {
+            Rec r;
+            if (!Leggi(mid, 1, &r)) return false;
+            tempo = r.tempo;
+        }
+        if (tempo < t)
+            a = mid + 1;
+        else
+            b = mid;
+    }
+    pos = a;
     return true;
 }
 

@@ -269,8 +269,11 @@ class CParsedChannel : public IVqChannel {
     // The same, times as stored.
     bool LeggiGrezzi(u64 first, u64 n, Rec* out);
     bool CopiaDoppi(u64 first, u64 n, double* times, double* values);
-    // First index in [0, n) whose time is not below t (records in time order).
+    // First index in [0, n) whose time is not below t (records in time order),
+    // n at most the records held.
     bool PrimoDa(u64 t, u64 n, u64& pos);
+    // The time (shifted) of record i, in regular stretch s.
+    u64 TempoRegolare(size_t s, u64 i) const;
     void NotaTempo(u64 t) {
         if (m_scritti && t < m_ultimoTempo) m_ordinato = false;
         m_ultimoTempo = t;

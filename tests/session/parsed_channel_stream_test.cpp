@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -447,4 +448,135 @@ TEST(ParsedChannelStream, BlocksOffTheirStepReadBackExactly) {
     std::vector<Sample> shifted = in;
     for (Sample& s : shifted) s.t += 3000;
     EXPECT_EQ(Copy(ch), shifted);
+}
+
+namespace {
+
+// The records as stored (times shifted), in integers.
+std::vector<SVqValoreBase<float>> Records(CParsedChannel& ch) {
+    std::vector<SVqValoreBase<float>> r(ch.GetNumValori());
+    EXPECT_EQ(ch.GetValori(r.data(), r.size()), r.size());
+    return r;
+}
+
+u64 Bits(double d) {
+    u64 b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// Every copied time is the record's time converted on its own and scaled,
+// bit for bit, and every value the record's value.
+void ExpectSecondsOfEachRecord(CParsedChannel& ch, const std::string& what) {
+    const std::vector<SVqValoreBase<float>> r = Records(ch);
+    std::vector<double> t(r.size() + 1, -1.0), v(r.size() + 1, -1.0);
+    ASSERT_EQ(ch.GetValori_dd_non_alloc(t.data(), v.data(), static_cast<s32>(r.size())), r.size()) << what;
+    for (size_t i = 0; i < r.size(); ++i) {
+        const u64 tempo = r[i].tempo;
+        ASSERT_EQ(Bits(t[i]), Bits(static_cast<double>(tempo) * 1e-6))
+            << what << " record " << i << " " << tempo;
+        ASSERT_EQ(Bits(v[i]), Bits(static_cast<double>(r[i].valore))) << what << " record " << i;
+    }
+    EXPECT_EQ(t[r.size()], -1.0) << what;
+}
+
+}  // namespace
+
+// Even stretches, uneven records and jumps at every magnitude of time: around
+// 2^32, 2^52, 2^53 (where times stop being exact doubles), 2^63 and the top.
+TEST(ParsedChannelStream, CopiedTimesRoundLikeSingleConversionsAtEveryMagnitude) {
+    struct Case {
+        u64 t0;
+        u64 dt;
+    };
+    const u64 k53 = u64(1) << 53, k63 = u64(1) << 63;
+    const std::vector<Case> cases = {
+        {0, 1},
+        {0xFFFFFFF0ull, 1},
+        {(u64(1) << 52) - 20, 1},
+        {k53 - 37, 1},
+        {k53 - 21, 1},
+        {k53 - 40, 3},
+        {k53 + 1, 2},
+        {k63 - 41, 1},
+        {k63 + 1000, 2},
+        {k63 - 7, 1023},
+        {~u64(0) - 400, 1},
+        {123456789, 10},
+        {k53 - 1 - 36 * 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        ScratchDir d;
+        CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+        std::vector<float> v(37);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i) * 0.1f - 1.0f;
+        u64 t = c.t0;
+        ch.AddValori(t, c.dt, 37, v.data());  // an even stretch, odd length
+        t += 37 * c.dt + 5;
+        ASSERT_EQ(ch.AddValoreOgni(t, c.dt, 36, v.data()), CParsedChannel::kStored);  // goes on after a jump
+        t += 36 * c.dt;
+        for (u64 k = 0; k < 33; ++k, t += 1 + k % 3)  // uneven records
+            ASSERT_EQ(ch.AddValore(t, static_cast<float>(k)), CParsedChannel::kStored);
+        ch.ChiusoAggiuntaValori();
+        const std::string what = std::to_string(c.t0) + "+" + std::to_string(c.dt);
+        ExpectSecondsOfEachRecord(ch, what);
+        // A shift that carries the times across 2^53 and 2^63, or past the top.
+        ch.ImpostaNuovoInizio(c.t0, c.t0 + k53 + k63 - 17);
+        ExpectSecondsOfEachRecord(ch, what + " shifted");
+    }
+}
+
+// Counts and copies of ranges whose ends fall on, next to and between
+// records at the edges of stretches (full stretches, even runs, uneven
+// records, jumps), against a count over every record.
+TEST(ParsedChannelStream, RangesAtStretchEdgesMatchADirectCount) {
+    ScratchDir d;
+    CParsedChannel ch("x", d.file("run.jvq"), 1, false);
+    std::vector<float> v(9000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 11);
+    u64 t = 7000;
+    ch.AddValori(t, 100, 9000, v.data());  // more than one stretch holds
+    t += 9000 * 100;
+    for (u64 k = 0; k < 40; ++k, t += 3 + k % 5) ch.AddValore(t, 1.f);
+    // Blocks on one step from starts off it: jumps inside one stretch.
+    for (u64 k = 0; k < 6; ++k, t += 100 * 250 + 77 * (k % 2))
+        ASSERT_EQ(ch.AddValoreOgni(t, 250, 100, v.data() + k), CParsedChannel::kStored);
+    ch.AddValore(t, 2.f);
+    t += 1;
+    ch.AddValori(t, 10, 8192, v.data());
+    ch.ChiusoAggiuntaValori();
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<SVqValoreBase<float>> r = Records(ch);
+        ASSERT_EQ(r.size(), 9000u + 40 + 600 + 1 + 8192);
+        std::vector<u64> tempi;
+        for (const auto& x : r) tempi.push_back(static_cast<u64>(x.tempo));
+        // Times on each side of every place where the spacing changes, and
+        // of every multiple of the longest stretch.
+        std::vector<u64> ends = {0, tempi.front(), tempi.back(), tempi.back() + 1, ~u64(0)};
+        for (size_t i = 1; i + 1 < tempi.size(); ++i) {
+            if (tempi[i + 1] - tempi[i] != tempi[i] - tempi[i - 1] || i % 8192 == 0 || i % 8192 == 8191) {
+                for (u64 e : {tempi[i] - 1, tempi[i], tempi[i] + 1}) ends.push_back(e);
+            }
+        }
+        for (u64 from : ends) {
+            for (u64 to : ends) {
+                const size_t a = std::lower_bound(tempi.begin(), tempi.end(), from) - tempi.begin();
+                const size_t b = std::lower_bound(tempi.begin(), tempi.end(), to) - tempi.begin();
+                const u64 k = b > a ? b - a : 0;
+                ASSERT_EQ(ch.GetNumValoriFromTo(from, to), k) << pass << " " << from << " " << to;
+                if (k == 0 || k > 50) continue;
+                std::vector<double> tt(k + 1, -1.0), vv(k + 1, -1.0);
+                ASSERT_EQ(
+                    ch.GetValoriFromTo_dd_non_alloc(from, to, tt.data(), vv.data(), static_cast<s32>(k)), k);
+                for (u64 i = 0; i < k; ++i) {
+                    ASSERT_EQ(Bits(tt[i]), Bits(static_cast<double>(tempi[a + i]) * 1e-6))
+                        << from << " " << i;
+                    ASSERT_EQ(vv[i], static_cast<double>(r[a + i].valore)) << from << " " << i;
+                }
+                ASSERT_EQ(tt[k], -1.0);
+            }
+        }
+        ch.ImpostaNuovoInizio(7000, 123456789012ull);
+    }
 }
